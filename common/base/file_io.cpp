@@ -31,7 +31,10 @@ Result<std::vector<std::uint8_t>> readWholeFile(const std::filesystem::path& pat
 
 Status writeFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> data) {
     std::filesystem::path dir = path.parent_path().empty() ? "." : path.parent_path();
-    std::string pattern = (dir / ("." + path.filename().string() + ".XXXXXX")).string();
+    std::string name(".");
+    name += path.filename().string();
+    name += ".XXXXXX";
+    std::string pattern = (dir / name).string();
     int fd = ::mkstemp(pattern.data());
     if (fd < 0) return makeError(describe(path, "cannot create a temporary file for"));
     std::size_t done = 0;
