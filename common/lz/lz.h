@@ -35,8 +35,8 @@ struct UnpackResult {
 };
 
 // Unpacks one stream. Never reads past in + inSize nor writes past
-// out + outCapacity; on failure `produced` bytes of output are valid and
-// nothing beyond them was written.
+// out + outCapacity; on failure `produced` bytes of output are valid. Bytes
+// beyond `produced`, inside the capacity, may have been used as scratch.
 UnpackResult unpack(const std::uint8_t* in, std::size_t inSize, std::uint8_t* out,
                     std::size_t outCapacity);
 

@@ -1,7 +1,8 @@
-// The LZ unpacker: one command at a time, every length and distance checked
-// against the input left and the output capacity before a byte moves. Copies
-// go in wide chunks when the distance allows it; bytes past the produced end
-// (still inside the capacity) may serve as scratch for those chunks.
+// The LZ unpacker. While both ends are far away a fast loop copies in fixed
+// chunks with only the distance checked; near the ends every length and
+// distance is checked against the input left and the output capacity before a
+// byte moves. Bytes past the produced end (still inside the capacity) may
+// serve as scratch for the wide copies.
 #include <algorithm>
 #include <cstring>
 
@@ -37,6 +38,91 @@ inline void copyLiterals(std::uint8_t* dst, const std::uint8_t* src, std::size_t
     }
 }
 
+
+// Room the fast loop keeps at both ends so that it can copy in fixed-size
+// chunks without checking each command: the longest command with its
+// literals and copy, plus one chunk of slack.
+constexpr std::size_t kInputSlack = 4 + 112 + 16;
+constexpr std::size_t kOutputSlack = 112 + 1028 + 32;
+
+inline void copyWide(std::uint8_t* dst, const std::uint8_t* src, std::size_t len) {
+    for (std::size_t i = 0; i < len; i += 16) std::memcpy(dst + i, src + i, 16);
+}
+
+// Copy for the fast loop, where the output has kOutputSlack bytes of room.
+inline void copyBackFast(std::uint8_t* dst, std::size_t offset, std::size_t len) {
+    const std::uint8_t* src = dst - offset;
+    if (offset >= 16) {
+        copyWide(dst, src, len);
+    } else if (offset >= 8) {
+        for (std::size_t i = 0; i < len; i += 8) std::memcpy(dst + i, src + i, 8);
+    } else if (offset == 1) {
+        std::memset(dst, src[0], len);
+    } else {
+        for (std::size_t i = 0; i < len; ++i) dst[i] = src[i];
+    }
+}
+
+// Unpacks while both ends are far away; stops (leaving ip and op at a
+// command boundary) when either comes near, or at the end command.
+inline bool fastLoop(const std::uint8_t* in, std::size_t inSize, std::uint8_t* out,
+                     std::size_t outCapacity, std::size_t& ipRef, std::size_t& opRef,
+                     UnpackStatus& status) {
+    std::size_t ip = ipRef, op = opRef;
+    bool finished = false;
+    status = UnpackStatus::Ok;
+    while (inSize - ip >= kInputSlack && outCapacity - op >= kOutputSlack) {
+        const unsigned c = in[ip];
+        std::size_t offset, length;
+        if (c < 0x80) {
+            const unsigned b1 = in[ip + 1];
+            offset = ((c & 0x60u) << 3) + b1 + 1;
+            length = ((c >> 2) & 7) + 3;
+            ip += 2;
+            std::memcpy(out + op, in + ip, 4);
+            ip += c & 3;
+            op += c & 3;
+        } else if (c < 0xC0) {
+            const unsigned b1 = in[ip + 1], b2 = in[ip + 2];
+            offset = ((b1 & 0x3Fu) << 8) + b2 + 1;
+            length = (c & 0x3F) + 4;
+            ip += 3;
+            std::memcpy(out + op, in + ip, 4);
+            ip += b1 >> 6;
+            op += b1 >> 6;
+        } else if (c < 0xE0) {
+            const unsigned b1 = in[ip + 1], b2 = in[ip + 2], b3 = in[ip + 3];
+            offset = ((c & 0x10u) << 12) + (b1 << 8) + b2 + 1;
+            length = ((c & 0x0Cu) << 6) + b3 + 5;
+            ip += 4;
+            std::memcpy(out + op, in + ip, 4);
+            ip += c & 3;
+            op += c & 3;
+        } else if (c < 0xFC) {
+            const std::size_t literals = ((c & 0x1Fu) << 2) + 4;
+            copyWide(out + op, in + ip + 1, literals);
+            ip += 1 + literals;
+            op += literals;
+            continue;
+        } else {
+            std::memcpy(out + op, in + ip + 1, 4);
+            ip += 1 + (c & 3);
+            op += c & 3;
+            finished = true;
+            break;
+        }
+        if (offset > op) {
+            status = UnpackStatus::BadDistance;
+            break;
+        }
+        copyBackFast(out + op, offset, length);
+        op += length;
+    }
+    ipRef = ip;
+    opRef = op;
+    return finished || status != UnpackStatus::Ok;
+}
+
 }  // namespace
 
 const char* describe(UnpackStatus status) {
@@ -54,6 +140,9 @@ UnpackResult unpack(const std::uint8_t* in, std::size_t inSize, std::uint8_t* ou
     std::size_t ip = 0;
     std::size_t op = 0;
     auto fail = [&](UnpackStatus s) { return UnpackResult{s, op, ip}; };
+
+    UnpackStatus fastStatus;
+    if (fastLoop(in, inSize, out, outCapacity, ip, op, fastStatus)) return UnpackResult{fastStatus, op, ip};
 
     for (;;) {
         if (ip >= inSize) return fail(UnpackStatus::TruncatedInput);
@@ -103,21 +192,6 @@ UnpackResult unpack(const std::uint8_t* in, std::size_t inSize, std::uint8_t* ou
             copyBack(out + op, offset, length, outCapacity - op);
             op += length;
         }
-    }
-}
-
-UnpackResult unpackToVector(std::span<const std::uint8_t> in, std::size_t maxSize,
-                            std::vector<std::uint8_t>& out) {
-    // The output grows by doubling so a small stream needs no large buffer.
-    std::size_t capacity = std::min<std::size_t>(maxSize, std::max<std::size_t>(in.size() * 4, 4096));
-    for (;;) {
-        out.assign(capacity, 0);
-        UnpackResult r = unpack(in.data(), in.size(), out.data(), out.size());
-        if (r.status != UnpackStatus::OutputOverflow || capacity >= maxSize) {
-            out.resize(r.produced);
-            return r;
-        }
-        capacity = capacity > maxSize / 2 ? maxSize : capacity * 2;
     }
 }
 

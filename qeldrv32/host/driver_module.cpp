@@ -27,8 +27,11 @@ kelvra::Result<std::shared_ptr<DriverModule>> DriverModule::load(const std::file
     void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         const char* why = ::dlerror();
-        return kelvra::makeError("cannot load the decompressor module '" + path.string() +
-                                 "': " + (why ? why : "unknown error"));
+        std::string message = "cannot load the decompressor module '";
+        message += path.string();
+        message += "': ";
+        message += why ? why : "unknown error";
+        return kelvra::makeError(std::move(message));
     }
     auto* header = static_cast<const QelDriverHeader*>(::dlsym(handle, kHeaderSymbol));
     if (!header) {

@@ -189,3 +189,24 @@ TEST(LzUnpack, MatchesThePlainReadingOnRandomStreams) {
 }
 
 }  // namespace
+
+namespace {
+
+// Far from both ends the unpacker takes its fast path; the distance check
+// must hold there too.
+TEST(LzUnpack, RefusesBadDistanceFarFromTheEnds) {
+    Bytes stream;
+    for (int run = 0; run < 3; ++run) {
+        stream.push_back(0xFB);
+        for (int i = 0; i < 112; ++i) stream.push_back(static_cast<std::uint8_t>(i));
+    }
+    stream.insert(stream.end(), {0xD0, 0x00, 0x00, 0x00});  // distance 65537
+    stream.insert(stream.end(), 200, 0xE0);                  // filler the unpacker must not reach
+    stream.push_back(0xFC);
+    Bytes out(100000);
+    auto r = kelvra::lz::unpack(stream.data(), stream.size(), out.data(), out.size());
+    EXPECT_EQ(r.status, UnpackStatus::BadDistance);
+    EXPECT_EQ(r.produced, 336u);
+}
+
+}  // namespace

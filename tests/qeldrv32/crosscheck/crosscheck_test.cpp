@@ -175,7 +175,8 @@ TEST_F(Crosscheck, RandomSequencesMatchThePlainReading) {
     std::mt19937 rng(20261213);
     const Output outputs[] = {{2, 2}, {3, 1}, {4, 3}, {5, 4}};
     for (int round = 0; round < 160; ++round) {
-        Shape s{4 * (1 + rng() % 12), 4 + rng() % 29, static_cast<std::uint32_t>(rng() % 5), false};
+        Shape s{static_cast<std::uint32_t>(4 * (1 + rng() % 12)), static_cast<std::uint32_t>(4 + rng() % 29),
+                static_cast<std::uint32_t>(rng() % 5), false};
         const Output out = outputs[rng() % 4];
         s.lumaOnly = rng() % 5 == 0;
         const std::uint32_t flags = s.lumaOnly ? qel::kFlagLumaOnly : 0;
@@ -219,9 +220,10 @@ TEST_F(Crosscheck, RandomSequencesMatchThePlainReading) {
                                       std::to_string(s.width) + "x" + std::to_string(s.height) + " v" +
                                       std::to_string(s.version) + " mode " + std::to_string(out.mode);
             ASSERT_EQ(0, std::memcmp(block.data() + 60, ref.luma.data(), ref.luma.size())) << where << ": luma";
-            if (chromaAt)
+            if (chromaAt) {
                 ASSERT_EQ(0, std::memcmp(block.data() + chromaAt, ref.chroma.data(), ref.chroma.size() * 2))
                     << where << ": chroma";
+            }
             EXPECT_EQ(frame, frameCopy) << where << ": frame after decoding";
             for (std::uint32_t drawFlags : {0u, qel::kDrawDouble, qel::kDrawBottomUp, qel::kDrawDouble | qel::kDrawBottomUp}) {
                 const bool dbl = drawFlags & qel::kDrawDouble;

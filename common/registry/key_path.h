@@ -1,0 +1,36 @@
+// Key names and paths: the folded form that makes key and value names
+// compare without regard to case, splitting "A\B\C" into names, and the
+// names of the two roots as .reg files and the command line write them.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/registry/reg_types.h"
+
+namespace kelvra::registry {
+
+// The comparison form of a UTF-8 name: letters of Windows-1252's repertoire
+// in upper case, everything else unchanged.
+std::string foldName(std::string_view name);
+
+// The names of a subkey path. An empty path has none; a path that starts
+// with a backslash or has an empty name between two backslashes is refused.
+// One trailing backslash is allowed.
+std::optional<std::vector<std::string>> splitKeyPath(std::string_view path);
+
+// "HKEY_LOCAL_MACHINE" or "HKEY_CURRENT_USER" (any case; HKLM and HKCU too).
+std::optional<HKEY> rootByName(std::string_view name);
+const char* rootName(HKEY root);
+
+struct FullKeyPath {
+    HKEY root = HKEY_LOCAL_MACHINE;
+    std::string subKey;  // without the root, may be empty
+};
+
+// "HKEY_LOCAL_MACHINE\Software\X" into its root and subkey path.
+std::optional<FullKeyPath> parseFullKeyPath(std::string_view path);
+
+}  // namespace kelvra::registry

@@ -1,0 +1,145 @@
+// make_demo_art: draws the demo disc's artwork at build time, so the disc
+// ships no binary files of unknown origin. Writes 8-bit palettized BMPs for
+// the dialog (backdrop, logo, buttons) and the slide show, and 24-bit BMP
+// frames that qelenc turns into the demo movie.
+//   make_demo_art OUT_DIR
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "common/base/byte_writer.h"
+#include "common/base/file_io.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Rgb {
+    std::uint8_t r, g, b;
+};
+
+// Paints one pixel: for 8-bit images an index into the palette below,
+// for 24-bit images a colour.
+using IndexPainter = std::function<std::uint8_t(int x, int y)>;
+using ColourPainter = std::function<Rgb(int x, int y)>;
+
+void writeHeaders(kelvra::ByteWriter& w, int width, int height, int bits, std::uint32_t paletteBytes,
+                  std::uint32_t stride) {
+    const std::uint32_t pixelBytes = stride * static_cast<std::uint32_t>(height);
+    const std::uint32_t offset = 14 + 40 + paletteBytes;
+    w.writeText("BM");
+    w.writeUint32LE(offset + pixelBytes);
+    w.writeUint32LE(0);
+    w.writeUint32LE(offset);
+    w.writeUint32LE(40);
+    w.writeUint32LE(static_cast<std::uint32_t>(width));
+    w.writeUint32LE(static_cast<std::uint32_t>(height));
+    w.writeUint16LE(1);
+    w.writeUint16LE(static_cast<std::uint16_t>(bits));
+    w.writeUint32LE(0);
+    w.writeUint32LE(pixelBytes);
+    w.writeUint32LE(2835);
+    w.writeUint32LE(2835);
+    w.writeUint32LE(bits == 8 ? 256 : 0);
+    w.writeUint32LE(0);
+}
+
+// The demo's one palette: a blue ramp, a gold ramp, grey levels and white.
+Rgb paletteColour(int index) {
+    if (index < 64) return {0, static_cast<std::uint8_t>(index * 2), static_cast<std::uint8_t>(64 + index * 3)};
+    if (index < 128) {
+        const int i = index - 64;
+        return {static_cast<std::uint8_t>(128 + i * 2), static_cast<std::uint8_t>(96 + i * 2),
+                static_cast<std::uint8_t>(i)};
+    }
+    if (index < 255) {
+        const auto v = static_cast<std::uint8_t>((index - 128) * 2);
+        return {v, v, v};
+    }
+    return {255, 255, 255};
+}
+
+bool writeIndexed(const fs::path& file, int width, int height, const IndexPainter& paint) {
+    const auto stride = static_cast<std::uint32_t>((width + 3) & ~3);
+    kelvra::ByteWriter w;
+    writeHeaders(w, width, height, 8, 1024, stride);
+    for (int i = 0; i < 256; ++i) {
+        const Rgb c = paletteColour(i);
+        w.writeUint8(c.b);
+        w.writeUint8(c.g);
+        w.writeUint8(c.r);
+        w.writeUint8(0);
+    }
+    for (int y = height - 1; y >= 0; --y) {
+        for (int x = 0; x < width; ++x) w.writeUint8(paint(x, y));
+        w.writeZeros(stride - static_cast<std::uint32_t>(width));
+    }
+    return kelvra::writeFileAtomically(file, w.bytes()).ok();
+}
+
+bool writeTrueColour(const fs::path& file, int width, int height, const ColourPainter& paint) {
+    const auto stride = static_cast<std::uint32_t>((width * 3 + 3) & ~3);
+    kelvra::ByteWriter w;
+    writeHeaders(w, width, height, 24, 0, stride);
+    for (int y = height - 1; y >= 0; --y) {
+        for (int x = 0; x < width; ++x) {
+            const Rgb c = paint(x, y);
+            w.writeUint8(c.b);
+            w.writeUint8(c.g);
+            w.writeUint8(c.r);
+        }
+        w.writeZeros(stride - static_cast<std::uint32_t>(width * 3));
+    }
+    return kelvra::writeFileAtomically(file, w.bytes()).ok();
+}
+
+// A framed plate in the gold ramp, lighter towards the top: the buttons.
+IndexPainter plate(int width, int height, int shade) {
+    return [=](int x, int y) -> std::uint8_t {
+        if (x < 2 || y < 2 || x >= width - 2 || y >= height - 2) return 255;
+        return static_cast<std::uint8_t>(64 + (shade + (height - y) * 20 / height) % 64);
+    };
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make_demo_art OUT_DIR\n");
+        return 2;
+    }
+    const fs::path out = argv[1];
+    std::error_code ec;
+    fs::create_directories(out / "frames", ec);
+    bool ok = true;
+    ok &= writeIndexed(out / "backdrop.bmp", 640, 480,
+                       [](int x, int y) { return static_cast<std::uint8_t>((x / 10 + y / 8) % 64); });
+    ok &= writeIndexed(out / "logo.bmp", 160, 80, [](int x, int y) {
+        const int dx = x - 80, dy = y - 40;
+        return static_cast<std::uint8_t>(dx * dx / 4 + dy * dy < 1400 ? 64 + (x + y) % 64 : 200);
+    });
+    ok &= writeIndexed(out / "movie.bmp", 120, 40, plate(120, 40, 0));
+    ok &= writeIndexed(out / "slides.bmp", 120, 40, plate(120, 40, 20));
+    ok &= writeIndexed(out / "quit.bmp", 120, 40, plate(120, 40, 40));
+    for (int n = 1; n <= 3; ++n) {
+        ok &= writeIndexed(out / ("slide" + std::to_string(n) + ".bmp"), 320, 240, [n](int x, int y) {
+            return static_cast<std::uint8_t>(((x / (8 * n)) + (y / (8 * n))) % 2 ? 128 + n * 30 : n * 20);
+        });
+    }
+    for (int frame = 0; frame < 24; ++frame) {
+        char name[32];
+        std::snprintf(name, sizeof name, "frame%03d.bmp", frame);
+        ok &= writeTrueColour(out / "frames" / name, 160, 120, [frame](int x, int y) {
+            return Rgb{static_cast<std::uint8_t>((x * 2 + frame * 10) & 0xFF),
+                       static_cast<std::uint8_t>((y * 2) & 0xFF),
+                       static_cast<std::uint8_t>(((x + y) + frame * 5) & 0xFF)};
+        });
+    }
+    if (!ok) {
+        std::fprintf(stderr, "make_demo_art: cannot write into %s\n", out.c_str());
+        return 1;
+    }
+    return 0;
+}

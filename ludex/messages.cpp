@@ -1,0 +1,30 @@
+#include "ludex/messages.h"
+
+#include "ludex/ansi_text.h"
+
+namespace kelvra::ludex {
+
+namespace {
+constexpr std::string_view kEnglishMessage =
+    "Vornak is a MS-DOS game and requires you to reboot into DOS. One way that you can do this is "
+    "by making a Shortcut To DOS inside of this program.";
+
+// Code page 1252 bytes: 0xFC is ü, 0xF6 is ö.
+constexpr std::string_view kGermanMessage =
+    "Vornak ist ein Spiel, das f\xFCr DOS entwickelt wurde. Sie m\xFCssen daher ihren Computer zu "
+    "DOS hochfahren, um dieses Spiel starten zu k\xF6nnen. Eine einfache M\xF6glichkeit dies zu tun "
+    "besteht innerhalb dieses Programms, indem Sie eine \"Abk\xFCrzung zu DOS\" erstellen.";
+}  // namespace
+
+Language chooseLanguage(std::string_view commandLine) {
+    return toUpperAnsi(commandLine).find(kGermanWord) != std::string::npos ? Language::kGerman
+                                                                          : Language::kEnglish;
+}
+
+std::string_view messageAnsi(Language language) {
+    return language == Language::kGerman ? kGermanMessage : kEnglishMessage;
+}
+
+std::string messageText(Language language) { return windows1252ToUtf8(messageAnsi(language)); }
+
+}  // namespace kelvra::ludex

@@ -1,0 +1,281 @@
+#include "sunvel/subtitles/subtitle_document.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kelvra::subtitles {
+
+namespace {
+
+constexpr std::size_t kCopyPiece = 4096;
+constexpr FourCC kLoadingLanguage = {0, 0, 0, 0};
+
+Error notValidSubtitleFile(const std::string& name, const std::string& detail = {}) {
+    std::string message = name + " is not valid subtitle file.";
+    if (!detail.empty()) message += " " + detail;
+    return makeError(std::move(message));
+}
+
+Error writeFailed(const std::string& target, const std::string& detail) {
+    return makeError("Write failed on file " + target + ". (Read-only?) " + detail);
+}
+
+// The name of a fresh, empty file next to the target, so that renaming it
+// over the target never crosses a file system.
+Result<std::string> createTemporaryNextTo(const std::string& target) {
+    std::filesystem::path dir = std::filesystem::path(target).parent_path();
+    if (dir.empty()) dir = ".";
+    std::string pattern = (dir / "subtitleXXXXXX").string();
+    int fd = ::mkstemp(pattern.data());
+    if (fd < 0) return writeFailed(target, std::string("Cannot create a temporary file: ") + std::strerror(errno));
+    ::close(fd);
+    return pattern;
+}
+
+mode_t modeForNewFile() {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    return static_cast<mode_t>(0666 & ~mask);
+}
+
+// Makes a completed rename survive a crash of the machine.
+void syncDirectoryOf(const std::string& path) {
+    std::filesystem::path dir = std::filesystem::path(path).parent_path();
+    if (dir.empty()) dir = ".";
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+Status copyChunkData(ChunkFile& from, const ChunkHeader& chunk, ChunkFile& to) {
+    if (auto ok = from.seek(chunk.start + 8); !ok) return ok;
+    if (auto ok = to.beginChunk(chunk.id); !ok) return ok;
+    std::uint8_t piece[kCopyPiece];
+    std::uint64_t left = chunk.size;
+    while (left > 0) {
+        std::size_t want = left < kCopyPiece ? static_cast<std::size_t>(left) : kCopyPiece;
+        auto got = from.read(piece, want);
+        if (!got) return got.error();
+        // A short piece would silently cut a language the user never touched.
+        if (*got != want)
+            return makeError(from.name() + ": language chunk '" + toString(chunk.id) + "' ends early");
+        if (auto ok = to.write(piece, want); !ok) return ok;
+        left -= want;
+    }
+    return to.endChunk();
+}
+
+}  // namespace
+
+SubtitleDocument::EditorHold::EditorHold(SubtitleDocument& document) : m_document(document) {
+    if (m_document.m_held) return;
+    m_document.takeSemaphore();
+    m_document.m_held = true;
+    m_document.m_changedForPlayer = true;
+    m_took = true;
+}
+
+SubtitleDocument::EditorHold::~EditorHold() {
+    if (!m_took) return;
+    m_document.m_held = false;
+    m_document.releaseSemaphore();
+}
+
+std::string SubtitleDocument::editorTitle() const {
+    if (!m_untitled && !m_file.isOpen()) return kEditorTitle;
+    std::string name = m_untitled ? kUntitledName : std::filesystem::path(m_fileName).filename().string();
+    std::string code(m_currentLanguage.data(), 4);
+    code = code.substr(0, code.find('\0'));
+    return kEditorTitle + name + " [" + code + "]";
+}
+
+void SubtitleDocument::takeSemaphore() { m_semaphore.acquire(); }
+void SubtitleDocument::releaseSemaphore() { m_semaphore.release(); }
+
+Status SubtitleDocument::openLangGroup(const std::string& name) {
+    if (m_file.isOpen()) (void)m_file.close();
+    if (auto ok = m_file.open(name, OpenMode::ReadOnly); !ok) return ok;
+    auto found = m_file.findGroup(kLangFormType, false);
+    if (!found || !*found) {
+        Error error = found ? notValidSubtitleFile(name) : notValidSubtitleFile(name, found.error().message);
+        (void)m_file.close();
+        return error;
+    }
+    return success();
+}
+
+// Walks the entered "LANG" group; nested groups are kept by Save but are no
+// language.
+Status SubtitleDocument::scanFileLanguages() {
+    m_fileLanguages.clear();
+    const ChunkGroup& group = m_file.groups().back();
+    if (auto ok = m_file.seek(group.start + 12); !ok) return ok;
+    for (;;) {
+        auto found = m_file.readChunkHeader();
+        if (!found) return notValidSubtitleFile(m_file.name(), found.error().message);
+        if (!*found) return success();
+        const ChunkHeader& chunk = m_file.currentChunk();
+        if (!chunk.isGroup()) m_fileLanguages.push_back(chunk.id);
+        if (auto ok = m_file.seek(std::min(chunk.next(), m_file.size())); !ok) return ok;
+    }
+}
+
+void SubtitleDocument::addLanguage(const FourCC& code) {
+    auto at = std::lower_bound(m_languages.begin(), m_languages.end(), code);
+    if (at == m_languages.end() || *at != code) m_languages.insert(at, code);
+}
+
+void SubtitleDocument::failLoad() {
+    if (m_file.isOpen()) (void)m_file.close();
+    m_list.clear();
+    m_languages.clear();
+    m_fileLanguages.clear();
+    m_currentLanguage = kDefaultLanguage;
+}
+
+Status SubtitleDocument::loadFile() {
+    EditorHold hold(*this);
+    m_modified = false;
+    m_languages.clear();
+    m_fileLanguages.clear();
+    m_list.clear();
+    if (m_untitled) {
+        if (m_file.isOpen()) (void)m_file.close();
+    } else {
+        Status opened = openLangGroup(m_fileName);
+        if (opened) opened = scanFileLanguages();
+        if (!opened) {
+            failLoad();
+            return opened;
+        }
+    }
+    for (const FourCC& code : m_fileLanguages) addLanguage(code);
+    if (m_languages.empty()) m_languages.push_back(kDefaultLanguage);
+    m_currentLanguage = kLoadingLanguage;
+    if (auto ok = selectLanguage(m_languages.front()); !ok) {
+        failLoad();
+        return ok;
+    }
+    return success();
+}
+
+Status SubtitleDocument::readLanguageChunk(const FourCC& code, bool& found) {
+    found = false;
+    auto located = m_file.findChunk(code, false);
+    if (!located) return located.error();
+    if (!*located) return success();
+    found = true;
+    m_list.clear();
+    const ChunkHeader& chunk = m_file.currentChunk();
+    if (chunk.size > kMaxRecordBytes)
+        return makeError(m_file.name() + ": language '" + toString(code) + "' holds " + std::to_string(chunk.size) +
+                         " bytes, more than the " + std::to_string(kMaxRecordBytes) + " the subtitle list takes");
+    std::vector<std::uint8_t> records(chunk.size);
+    auto got = m_file.read(records.data(), records.size());
+    if (!got) return got.error();
+    if (*got != records.size())
+        return makeError(m_file.name() + ": language '" + toString(code) + "' ends early");
+    if (auto ok = m_list.assign(records); !ok)
+        return makeError(m_file.name() + ": language '" + toString(code) + "': " + ok.error().message);
+    return success();
+}
+
+Status SubtitleDocument::selectLanguage(const FourCC& code) {
+    if (code == m_currentLanguage) return success();
+    EditorHold hold(*this);
+    Status result = success();
+    if (!m_untitled && m_file.isOpen()) {
+        bool found = false;
+        result = readLanguageChunk(code, found);
+        if (!result) m_list.clear();
+    }
+    m_currentLanguage = code;
+    addLanguage(code);
+    return result;
+}
+
+Status SubtitleDocument::writeTemporary(const std::string& tempName) {
+    ChunkFile out;
+    if (auto ok = out.open(tempName, OpenMode::Create); !ok) return ok;
+    if (auto ok = out.beginGroup(kLangFormType); !ok) return ok;
+    if (!m_untitled) {
+        if (auto ok = openLangGroup(m_fileName); !ok) return ok;
+        if (auto ok = m_file.seek(m_file.groups().back().start + 12); !ok) return ok;
+        for (;;) {
+            auto found = m_file.readChunkHeader();
+            if (!found) return found.error();
+            if (!*found) break;
+            ChunkHeader chunk = m_file.currentChunk();
+            if (chunk.id != m_currentLanguage)
+                if (auto ok = copyChunkData(m_file, chunk, out); !ok) return ok;
+            if (auto ok = m_file.seek(std::min(chunk.next(), m_file.size())); !ok) return ok;
+        }
+    }
+    if (auto ok = out.beginChunk(m_currentLanguage); !ok) return ok;
+    if (!m_list.empty())
+        if (auto ok = out.write(m_list.records().data(), m_list.length()); !ok) return ok;
+    if (auto ok = out.endChunk(); !ok) return ok;
+    if (auto ok = out.endGroup(); !ok) return ok;
+    if (auto ok = out.sync(); !ok) return ok;
+    return out.close();
+}
+
+Status SubtitleDocument::save(const std::string& target) {
+    struct stat existing {};
+    bool targetExists = ::stat(target.c_str(), &existing) == 0;
+    // A file marked read-only is not replaced behind the user's back, even
+    // where the directory would allow it.
+    if (targetExists && (existing.st_mode & 0222) == 0) return writeFailed(target, "The file is read-only.");
+    auto temp = createTemporaryNextTo(target);
+    if (!temp) return temp.error();
+    if (auto ok = writeTemporary(*temp); !ok) {
+        ::unlink(temp->c_str());
+        return makeError("Cannot save " + target + ": " + ok.error().message);
+    }
+    mode_t mode = targetExists ? static_cast<mode_t>(existing.st_mode & 07777) : modeForNewFile();
+    ::chmod(temp->c_str(), mode);
+    if (std::rename(temp->c_str(), target.c_str()) != 0) {
+        Error error = writeFailed(target, std::strerror(errno));
+        ::unlink(temp->c_str());
+        return error;
+    }
+    syncDirectoryOf(target);
+    m_fileName = target;
+    m_untitled = false;
+    m_modified = false;
+    // The new file is in place whatever follows; a failure to reopen it
+    // leaves the document without an open file, as a failed load does.
+    if (openLangGroup(target) && !scanFileLanguages()) (void)m_file.close();
+    return success();
+}
+
+void SubtitleDocument::close() {
+    if (m_file.isOpen()) (void)m_file.close();
+    m_list.clear();
+    m_changedForPlayer = true;
+    m_untitled = false;
+    m_modified = false;
+    m_languages.clear();
+    m_fileLanguages.clear();
+    m_currentLanguage = kDefaultLanguage;
+}
+
+bool SubtitleDocument::LockSubtitles(SubtitleList*& list, bool& changed) {
+    if (!m_file.isOpen() && !m_untitled) return false;
+    takeSemaphore();
+    list = &m_list;
+    changed = m_changedForPlayer;
+    m_changedForPlayer = false;
+    return true;
+}
+
+void SubtitleDocument::UnlockSubtitles() { releaseSemaphore(); }
+
+}  // namespace kelvra::subtitles

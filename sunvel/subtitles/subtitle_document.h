@@ -1,0 +1,111 @@
+// The subtitle document the editor works on and the player reads: the open
+// subtitle file, its languages, the subtitle list of the current language,
+// the Untitled / Modified / changed-for-the-player / Held flags and the
+// one-token semaphore that keeps the editor's rebuilds and the player's
+// per-frame lookup-and-draw from interleaving.
+#pragma once
+
+#include <semaphore>
+#include <string>
+#include <vector>
+
+#include "common/base/result.h"
+#include "sunvel/subtitles/chunk_file.h"
+#include "sunvel/subtitles/four_cc.h"
+#include "sunvel/subtitles/subtitle_list.h"
+
+namespace kelvra::subtitles {
+
+inline constexpr const char* kUntitledName = "Untitled.iff";
+inline constexpr const char* kEditorTitle = "Subtitle Editor - ";
+
+class SubtitleDocument {
+public:
+    // Holds the semaphore for one editor step unless the editor already holds
+    // it (the Held rule: a nested step must not wait for it a second time on
+    // the same thread). Taking it marks the list changed for the player.
+    class EditorHold {
+    public:
+        explicit EditorHold(SubtitleDocument& document);
+        ~EditorHold();
+        EditorHold(const EditorHold&) = delete;
+        EditorHold& operator=(const EditorHold&) = delete;
+
+    private:
+        SubtitleDocument& m_document;
+        bool m_took = false;
+    };
+
+    SubtitleDocument() = default;
+
+    // The name Load file opens; ignored while the document is untitled.
+    void setFileName(std::string name) { m_fileName = std::move(name); }
+    const std::string& fileName() const { return m_fileName; }
+    // "Untitled.iff" or the file name.
+    std::string displayName() const { return m_untitled ? kUntitledName : m_fileName; }
+    // "Subtitle Editor - <file name without folder> [<language>]", or just
+    // "Subtitle Editor - " when there is no document.
+    std::string editorTitle() const;
+    void setUntitled(bool untitled) { m_untitled = untitled; }
+    bool untitled() const { return m_untitled; }
+    bool modified() const { return m_modified; }
+    void setModified(bool modified) { m_modified = modified; }
+    bool fileOpen() const { return m_file.isOpen(); }
+    bool held() const { return m_held; }
+    bool changedForPlayer() const { return m_changedForPlayer; }
+
+    // Four characters, or all zero while a file is being loaded.
+    const FourCC& currentLanguage() const { return m_currentLanguage; }
+    // The language box's entries, alphabetical, without repeats.
+    const std::vector<FourCC>& languages() const { return m_languages; }
+    // The language chunks of the open file in file order.
+    const std::vector<FourCC>& fileLanguages() const { return m_fileLanguages; }
+
+    SubtitleList& list() { return m_list; }
+    const SubtitleList& list() const { return m_list; }
+
+    // Fills the languages and loads the alphabetically first one. On failure
+    // no file is open and the list is empty.
+    Status loadFile();
+    // Makes the code current and loads its chunk when the file has one; a
+    // code the file lacks keeps the records, so a new language starts as a
+    // copy of the current one.
+    Status selectLanguage(const FourCC& code);
+    // Writes the file next to the target under a temporary name and puts it
+    // in place in one step; on any failure the target is as it was, the
+    // temporary file is gone and the document stays Modified.
+    Status save(const std::string& target);
+    // The editor's Close: no file, empty list, changed for the player,
+    // not untitled.
+    void close();
+
+    // The player's side: false when there is no document. Otherwise waits for
+    // the semaphore, hands out the list and the changed flag and clears the
+    // flag; the semaphore stays held until UnlockSubtitles.
+    bool LockSubtitles(SubtitleList*& list, bool& changed);
+    void UnlockSubtitles();
+
+private:
+    void takeSemaphore();
+    void releaseSemaphore();
+    Status openLangGroup(const std::string& name);
+    Status readLanguageChunk(const FourCC& code, bool& found);
+    Status scanFileLanguages();
+    Status writeTemporary(const std::string& tempName);
+    void addLanguage(const FourCC& code);
+    void failLoad();
+
+    std::string m_fileName;
+    ChunkFile m_file;
+    SubtitleList m_list;
+    std::vector<FourCC> m_languages;
+    std::vector<FourCC> m_fileLanguages;
+    FourCC m_currentLanguage = kDefaultLanguage;
+    bool m_untitled = false;
+    bool m_modified = false;
+    bool m_changedForPlayer = false;
+    bool m_held = false;
+    std::binary_semaphore m_semaphore{1};
+};
+
+}  // namespace kelvra::subtitles

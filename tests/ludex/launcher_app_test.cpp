@@ -1,0 +1,88 @@
+// Ludex's start-up step from end to end on a temporary KELVRA_HOME: which
+// message it shows, or that it shows none when the shortcut is there, and
+// that it always ends with exit code 0. DOSBox is kept off the search path,
+// so a present shortcut cannot start and Ludex must end quietly.
+#include "ludex/launcher_app.h"
+
+#include <gtest/gtest.h>
+
+#include "ludex/messages.h"
+#include "tests/common/dosdrive/temp_home.h"
+#include "tests/ludex/box_answerer.h"
+#include "tests/ludex/pif_builder.h"
+
+namespace kelvra::ludex {
+namespace {
+
+namespace fs = std::filesystem;
+
+enum class Shortcut { kNone, kPif, kGarbage, kFolder };
+enum class Expect { kNoBox, kEnglish, kGerman };
+
+struct LaunchCase {
+    const char* name;
+    const char* commandLine;
+    Shortcut shortcut;
+    Expect expect;
+};
+
+class LauncherAppTest : public ::testing::TestWithParam<LaunchCase> {
+protected:
+    void placeShortcut(Shortcut kind) {
+        // Spelled unlike "C:\WINDOWS\DESKTOP\vornak.pif" to go through the name matching.
+        fs::path path = m_home.path() / "drive_c" / "Windows" / "Desktop" / "VORNAK.PIF";
+        auto pif = testing::makePif({});
+        switch (kind) {
+        case Shortcut::kNone: break;
+        case Shortcut::kPif: kelvra::testing::writeTextFile(path, std::string(pif.begin(), pif.end())); break;
+        case Shortcut::kGarbage: kelvra::testing::writeTextFile(path, "not a shortcut"); break;
+        case Shortcut::kFolder: fs::create_directories(path); break;
+        }
+    }
+
+    kelvra::testing::TempDir m_home;
+    kelvra::testing::ScopedEnv m_kelvraHome{"KELVRA_HOME", m_home.path().string()};
+    kelvra::testing::ScopedEnv m_path{"PATH", (m_home.path() / "no-dosbox-here").string()};
+};
+
+TEST_P(LauncherAppTest, ShowsTheRightMessageAndEndsWithZero) {
+    const auto& c = GetParam();
+    placeShortcut(c.shortcut);
+    testing::BoxAnswerer answerer;
+    CLauncherApp app;
+    EXPECT_EQ(app.start(c.commandLine, "ludex"), 0);
+
+    if (c.expect == Expect::kNoBox) {
+        EXPECT_TRUE(answerer.seen().empty()) << answerer.seen().front().text.toStdString();
+        return;
+    }
+    ASSERT_EQ(answerer.seen().size(), 1u);
+    std::string expected = messageText(c.expect == Expect::kGerman ? Language::kGerman : Language::kEnglish);
+    EXPECT_EQ(answerer.seen().front().text.toStdString(), expected);
+    EXPECT_EQ(answerer.seen().front().caption, "ludex");
+    EXPECT_EQ(answerer.seen().front().buttons, QStringList{"OK"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LauncherAppTest,
+    ::testing::Values(LaunchCase{"NoShortcutEnglish", "", Shortcut::kNone, Expect::kEnglish},
+                      LaunchCase{"NoShortcutGerman", "german", Shortcut::kNone, Expect::kGerman},
+                      LaunchCase{"NoShortcutGermany", "/x GERMANY", Shortcut::kNone, Expect::kGerman},
+                      LaunchCase{"FolderIsNoShortcut", "", Shortcut::kFolder, Expect::kEnglish},
+                      LaunchCase{"ShortcutWithoutDosbox", "", Shortcut::kPif, Expect::kNoBox},
+                      LaunchCase{"ShortcutWithoutDosboxGerman", "german", Shortcut::kPif, Expect::kNoBox},
+                      LaunchCase{"UnreadableShortcutIsQuiet", "", Shortcut::kGarbage, Expect::kNoBox}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST(LauncherAppTitle, BoxCaptionIsTheTitleGiven) {
+    kelvra::testing::TempDir home;
+    kelvra::testing::ScopedEnv kelvraHome("KELVRA_HOME", home.path().string());
+    testing::BoxAnswerer answerer;
+    CLauncherApp app;
+    EXPECT_EQ(app.start("", "LUDEX"), 0);
+    ASSERT_EQ(answerer.seen().size(), 1u);
+    EXPECT_EQ(answerer.seen().front().caption, "LUDEX");
+}
+
+}  // namespace
+}  // namespace kelvra::ludex

@@ -1,0 +1,102 @@
+// The ludex program started as a child process on a temporary KELVRA_HOME.
+// With a shortcut and a program named dosbox on the search path, Ludex's
+// process becomes that program with the expected arguments (the program
+// here writes them down); with a shortcut and no DOSBox it ends at once with 0.
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "tests/common/dosdrive/temp_home.h"
+#include "tests/ludex/pif_builder.h"
+
+extern char** environ;
+
+namespace kelvra::ludex {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Only guards against a hang (a box nobody answers); not a speed check.
+constexpr auto kWatchdog = std::chrono::seconds(60);
+
+class LudexProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto pif = testing::makePif({"Vornak", "C:\\VORNAK\\VORNAK.EXE", "C:\\VORNAK", "/nosound"});
+        kelvra::testing::writeTextFile(m_home.path() / "drive_c" / "WINDOWS" / "DESKTOP" / "vornak.pif",
+                                       std::string(pif.begin(), pif.end()));
+        kelvra::testing::writeTextFile(m_home.path() / "drive_c" / "VORNAK" / "VORNAK.EXE");
+        fs::create_directories(bin());
+    }
+
+    fs::path bin() const { return m_home.path() / "bin"; }
+    fs::path recorded() const { return m_home.path() / "dosbox-arguments.txt"; }
+
+    void installRecordingDosbox() {
+        fs::path dosbox = bin() / "dosbox";
+        kelvra::testing::writeTextFile(
+            dosbox, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + recorded().string() + "'\n");
+        ::chmod(dosbox.c_str(), 0755);
+    }
+
+    // Runs ludex with the arguments; returns its wait status, or -1 after the watchdog.
+    int runLudex(const std::vector<std::string>& arguments) {
+        std::vector<std::string> args{LUDEX_EXECUTABLE};
+        args.insert(args.end(), arguments.begin(), arguments.end());
+        std::vector<std::string> env{"KELVRA_HOME=" + m_home.path().string(), "PATH=" + bin().string(),
+                                     "HOME=" + m_home.path().string(), "QT_QPA_PLATFORM=offscreen"};
+        auto pointers = [](std::vector<std::string>& v) {
+            std::vector<char*> p;
+            for (auto& s : v) p.push_back(s.data());
+            p.push_back(nullptr);
+            return p;
+        };
+        auto argv = pointers(args);
+        auto envp = pointers(env);
+        pid_t pid = 0;
+        if (::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
+        auto deadline = std::chrono::steady_clock::now() + kWatchdog;
+        int status = 0;
+        while (::waitpid(pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, &status, 0);
+                return -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return status;
+    }
+
+    kelvra::testing::TempDir m_home;
+};
+
+TEST_F(LudexProgramTest, BecomesDosboxRunningTheShortcutsProgram) {
+    installRecordingDosbox();
+    int status = runLudex({"german"});
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    std::ifstream in(recorded());
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    std::string driveC = fs::canonical(m_home.path() / "drive_c").string();
+    EXPECT_EQ(lines, (std::vector<std::string>{"-c", "mount c \"" + driveC + "\"", "-c", "C:", "-c", "cd \\VORNAK",
+                                               "-c", "C:\\VORNAK\\VORNAK.EXE /nosound", "-c", "exit"}));
+}
+
+TEST_F(LudexProgramTest, EndsQuietlyWithoutDosbox) {
+    int status = runLudex({});
+    ASSERT_TRUE(WIFEXITED(status)) << "ludex did not end by itself";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_FALSE(fs::exists(recorded()));
+}
+
+}  // namespace
+}  // namespace kelvra::ludex

@@ -1,0 +1,58 @@
+// Whether the shortcut counts as present: it must open for reading as a file.
+#include "ludex/shortcut.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "tests/common/dosdrive/temp_home.h"
+
+namespace kelvra::ludex {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ShortcutTest : public ::testing::Test {
+protected:
+    fs::path shortcut() const { return m_dir.path() / "vornak.pif"; }
+    kelvra::testing::TempDir m_dir;
+};
+
+TEST_F(ShortcutTest, ReadableFileIsPresent) {
+    kelvra::testing::writeTextFile(shortcut());
+    EXPECT_TRUE(canOpenForReading(shortcut()));
+}
+
+TEST_F(ShortcutTest, EmptyFileIsPresent) {
+    kelvra::testing::writeTextFile(shortcut(), "");
+    EXPECT_TRUE(canOpenForReading(shortcut()));
+}
+
+TEST_F(ShortcutTest, MissingFileIsAbsent) { EXPECT_FALSE(canOpenForReading(shortcut())); }
+
+TEST_F(ShortcutTest, FolderOfThatNameIsAbsent) {
+    fs::create_directory(shortcut());
+    EXPECT_FALSE(canOpenForReading(shortcut()));
+}
+
+TEST_F(ShortcutTest, DanglingLinkIsAbsent) {
+    fs::create_symlink(m_dir.path() / "nowhere.pif", shortcut());
+    EXPECT_FALSE(canOpenForReading(shortcut()));
+}
+
+TEST_F(ShortcutTest, FileLockedAgainstReadingIsAbsent) {
+    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not stop root from reading";
+    kelvra::testing::writeTextFile(shortcut());
+    ASSERT_EQ(::chmod(shortcut().c_str(), 0), 0);
+    EXPECT_FALSE(canOpenForReading(shortcut()));
+}
+
+TEST(WindowsDirectoryInBuffer, CutsToTheBuffer) {
+    EXPECT_EQ(windowsDirectoryInBuffer("C:\\WINDOWS"), "C:\\WINDOWS");
+    std::string longName = "C:\\" + std::string(300, 'W');
+    EXPECT_EQ(windowsDirectoryInBuffer(longName), longName.substr(0, kMaxPath - 1));
+}
+
+}  // namespace
+}  // namespace kelvra::ludex

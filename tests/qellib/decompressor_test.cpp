@@ -1,0 +1,121 @@
+// The decompressor front end over the real module: creates told apart from
+// earlier failures, argument checks as the module makes them, and frames
+// read by the stream handler decoded to the encoder's planes.
+#include <gtest/gtest.h>
+
+#include "qeldrv32/qeldrv32.h"
+#include "qellib/qel_decompressor.h"
+#include "qellib/qel_stream_handler.h"
+#include "tests/qellib/test_movie.h"
+
+namespace qellib::test {
+namespace {
+
+struct Decoder {
+    void* state;
+    ~Decoder() { DestroyQelDecompressor(state); }
+};
+
+class Decompressor : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto module = decompressorModule();
+        ASSERT_TRUE(module) << module.error().message;
+        m_module = *module;
+    }
+    std::uint32_t moduleWord() const { return m_module->header().DrvGetLastError(); }
+    std::shared_ptr<qel::DriverModule> m_module;
+};
+
+struct CreateCase {
+    const char* name;
+    std::uint32_t width, height, mode, flags, red, green, blue, version;
+    bool withTable;
+    std::uint32_t code;
+};
+
+class RefusedCreate : public Decompressor, public ::testing::WithParamInterface<CreateCase> {};
+
+TEST_P(RefusedCreate, FailsWithTheModulesCode) {
+    const auto& c = GetParam();
+    static const std::uint8_t table[4] = {0xFC};
+    void* state = CreateQelDecompressor(c.width, c.height, c.mode, c.withTable ? table : nullptr, c.flags, c.red,
+                                        c.green, c.blue, 255, c.version);
+    EXPECT_EQ(state, nullptr);
+    EXPECT_EQ(GetLastErrorQD(), c.code);
+    DestroyQelDecompressor(state);
+}
+
+const CreateCase kRefused[] = {
+    {"VersionFive", 32, 16, 2, 0, 0xF800, 0x07E0, 0x1F, 5, false, qel::kErrBadVersion},
+    {"VersionBeforeMode", 32, 16, 9, 0, 0xF800, 0x07E0, 0x1F, 5, false, qel::kErrBadVersion},
+    {"CallerTableMissing", 32, 16, 2, qel::kFlagCallerTable, 0xF800, 0x07E0, 0x1F, 0, false, qel::kErrNoTable},
+    {"ModeSix", 32, 16, 6, 0, 0xF800, 0x07E0, 0x1F, 0, false, qel::kErrBadMode},
+    {"MasksOverlap", 32, 16, 2, 0, 0x7C00, 0x07E0, 0x1F, 0, false, qel::kErrMaskOverlap},
+    {"Mode3WithoutTable", 32, 16, 3, 0, 0, 0, 0, 0, false, qel::kErrNoTable},
+    {"WidthNotMultipleOf4", 30, 16, 5, 0, 0xFF0000, 0xFF00, 0xFF, 0, false, kErrBadDimensions},
+};
+
+INSTANTIATE_TEST_SUITE_P(Arguments, RefusedCreate, ::testing::ValuesIn(kRefused),
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+TEST_F(Decompressor, MaskCutTo16BitsInMode2IsNoOverlap) {
+    // These masks overlap only above bit 15, which mode 2 cuts away.
+    Decoder d{CreateQelDecompressor(32, 16, 2, nullptr, 0, 0x1F800, 0x107E0, 0x1F, 255, 0)};
+    EXPECT_NE(d.state, nullptr);
+}
+
+TEST_F(Decompressor, ACreateAfterAnEarlierFailureIsASuccess) {
+    Decoder bad{CreateQelDecompressor(32, 16, 7, nullptr, 0, 0, 0, 0, 255, 0)};
+    ASSERT_EQ(bad.state, nullptr);
+    // Leave a failure in the module's own word too.
+    EXPECT_EQ(GetModeQD(nullptr), 0u);
+    EXPECT_EQ(GetLastErrorQD(), qel::kErrBadState);
+    ASSERT_NE(moduleWord(), 0u);
+
+    Decoder good{CreateQelDecompressor(32, 16, 5, nullptr, 0, 0xFF0000, 0xFF00, 0xFF, 255, 4)};
+    ASSERT_NE(good.state, nullptr);
+    EXPECT_EQ(GetLastErrorQD(), 0u);
+    EXPECT_NE(moduleWord(), 0u);  // the module's word still holds the old failure
+    EXPECT_EQ(GetModeQD(good.state), 5u);
+    EXPECT_EQ(GetStateSizeQD(good.state), qel::stateRegionSizes(32, 16, 5, 0).total);
+    EXPECT_NE(GetCTTableQD(good.state), nullptr);
+}
+
+TEST_F(Decompressor, ANullDestinationFailsWithoutAnErrorCode) {
+    Decoder d{CreateQelDecompressor(32, 16, 5, nullptr, 0, 0xFF0000, 0xFF00, 0xFF, 255, 4)};
+    ASSERT_NE(d.state, nullptr);
+    EXPECT_EQ(DrawFrameQD(d.state, nullptr, 0, 0), 0u);
+    EXPECT_EQ(GetLastErrorQD(), 0u);
+    EXPECT_EQ(SetTableQD(d.state, nullptr, 0xFF0000, 0xFF00, 0xFF, 255, 1), 0u);
+    EXPECT_EQ(GetLastErrorQD(), qel::kErrReserved);
+}
+
+TEST_F(Decompressor, FramesFromAMovieDecodeToTheEncodersPlanes) {
+    TestMovieSpec spec;
+    spec.frames = 7;
+    spec.palettes = 1;
+    std::vector<std::vector<std::uint8_t>> luma;
+    makeFrames(spec, &luma);
+    __QELSTREAMHANDLER handler;
+    ASSERT_TRUE(handler.initFromBytes(buildTestAvi(spec).bytes)) << handler.errorText();
+    Decoder d{CreateQelDecompressor(handler.nWidth, handler.nHeight, 3, handler.getLookup(0), 0, 0, 0, 0, 255,
+                                    handler.nVersion)};
+    ASSERT_NE(d.state, nullptr);
+    ASSERT_EQ(GetLastErrorQD(), 0u);
+    std::vector<std::uint8_t> pixels(spec.width * spec.height);
+    for (std::uint32_t f = 0; f < spec.frames; ++f) {
+        void* frame = nullptr;
+        ASSERT_GT(handler.readNextVideoFrame(&frame), 0);
+        ASSERT_EQ(DecompressQD(d.state, frame, 0), 1u);
+        const auto* plane = static_cast<const std::uint8_t*>(d.state) + qel::kStateHeaderSize;
+        EXPECT_TRUE(std::equal(luma[f].begin(), luma[f].end(), plane)) << "frame " << f;
+        ASSERT_EQ(DrawFrameQD(d.state, pixels.data(), 0, 0), 1u);
+    }
+    // The test table maps an index to its chroma bits (index >> 6), so pixel
+    // values come from the chroma plane only and are never all equal.
+    EXPECT_NE(std::count(pixels.begin(), pixels.end(), pixels[0]), std::ptrdiff_t(pixels.size()));
+}
+
+}  // namespace
+}  // namespace qellib::test

@@ -1,0 +1,154 @@
+// The window tests' platform, bitmaps and registry.
+#include "tests/ventrix/frontend/windows/window_fixture.h"
+
+#include <fstream>
+#include <random>
+
+#include <gtest/gtest.h>
+
+#include "common/base/byte_writer.h"
+#include "common/base/file_io.h"
+#include "ventrix/frontend/app/records.h"
+#include "ventrix/frontend/windows/register_windows.h"
+#include "ventrix/frontend/windows/window_services.h"
+#include "ventrix/script/machine.h"
+
+namespace ventrix::windows::testing {
+namespace {
+
+using script::Value;
+
+TestPlatform* g_platform = nullptr;
+
+Value nativeNote(script::CallRecord* record) {
+    g_platform->printLine("[note] " + std::to_string(app::numberArgument(record, 0)));
+    return 0;
+}
+
+Value nativeSay(script::CallRecord* record) {
+    g_platform->printLine("[say] " + std::string(app::textArgument(record, 0)));
+    return 0;
+}
+
+Value nativeExit(script::CallRecord* record) {
+    script::stop(record->machine);
+    return 0;
+}
+
+void registerTestRoutines(script::Registry& r) {
+    using script::make_signature;
+    r.register_routine("note", nativeNote, script::ValueKind::none,
+                       make_signature(0, 1, {app::kArgNumber, script::kRestNone}));
+    r.register_routine("say", nativeSay, script::ValueKind::none,
+                       make_signature(0, 1, {app::kArgString, script::kRestNone}));
+    r.register_routine("exit", nativeExit, script::ValueKind::none, make_signature(0, 0, {script::kRestNone}));
+    r.register_property(app::kStringType, "value", script::ValueKind::string, 0);
+    r.register_string("EMPTY", script::emptyText());
+    r.register_script("NULL", script::nullScript());
+    r.register_type("button", app::kButtonType);
+    r.register_type("dialog", app::kDialogType);
+    r.register_type("movie_player", app::kMoviePlayerType);
+    r.register_type("string", app::kStringType);
+    r.register_type("slideshow", app::kSlideshowType);
+    r.register_type("text", app::kTextType);
+}
+
+std::filesystem::path freshFolder() {
+    std::random_device random;
+    auto folder = std::filesystem::temp_directory_path() / ("vx-windows-" + std::to_string(random()));
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+}  // namespace
+
+int TestPlatform::messageBox(std::string_view caption, std::string_view text, std::uint32_t flags) {
+    boxFlags.push_back(flags);
+    m_out << "[box] " << caption << '\n' << text;
+    if (text.empty() || text.back() != '\n') m_out << '\n';
+    return app::kBoxResultOk;
+}
+
+std::optional<std::string> TestPlatform::takeAnswer() {
+    if (answers.empty()) return std::nullopt;
+    std::string answer = answers.front();
+    answers.pop_front();
+    return answer;
+}
+
+std::vector<std::uint8_t> TestPlatform::loadResource(std::string_view name, bool* cameFromHttp) {
+    if (cameFromHttp != nullptr) *cameFromHttp = false;
+    if (name.empty()) return {};
+    auto bytes = kelvra::readWholeFile(m_folder / std::string(name));
+    return bytes ? std::move(*bytes) : std::vector<std::uint8_t>{};
+}
+
+std::vector<std::uint8_t> makeBitmap(std::int32_t width, std::int32_t height, int bitCount) {
+    const std::uint32_t colours = bitCount == 8 ? 256 : 0;
+    const std::uint32_t rowBytes = ((static_cast<std::uint32_t>(width) * bitCount / 8) + 3) & ~3u;
+    const std::uint32_t pixelOffset = 14 + 40 + 4 * colours;
+    const std::uint32_t pixelBytes = rowBytes * static_cast<std::uint32_t>(std::abs(height));
+    kelvra::ByteWriter w;
+    w.writeUint8('B');
+    w.writeUint8('M');
+    w.writeUint32LE(pixelOffset + pixelBytes);
+    w.writeUint32LE(0);
+    w.writeUint32LE(pixelOffset);
+    w.writeUint32LE(40);
+    w.writeUint32LE(static_cast<std::uint32_t>(width));
+    w.writeUint32LE(static_cast<std::uint32_t>(height));
+    w.writeUint16LE(1);
+    w.writeUint16LE(static_cast<std::uint16_t>(bitCount));
+    for (int i = 0; i < 6; ++i) w.writeUint32LE(0);
+    for (std::uint32_t i = 0; i < colours; ++i) {
+        w.writeUint8(static_cast<std::uint8_t>(i));
+        w.writeUint8(static_cast<std::uint8_t>(255 - i));
+        w.writeUint8(static_cast<std::uint8_t>(i / 2));
+        w.writeUint8(0);
+    }
+    for (std::uint32_t i = 0; i < pixelBytes; ++i) w.writeUint8(static_cast<std::uint8_t>(i));
+    return std::move(w.bytes());
+}
+
+WindowFixture::WindowFixture() : folder(freshFolder()), platform(folder) {
+    g_platform = &platform;
+    registry.setObjectFactory([this](std::int32_t code) {
+        if (code == app::kStringType) return script::makeInstanceRecord<app::StringRecord>();
+        return makers.make(code);
+    });
+    registerWindowTypes(registry, platform, makers);
+    registerTestRoutines(registry);
+}
+
+WindowFixture::~WindowFixture() {
+    setWindowPlatform(nullptr);
+    g_platform = nullptr;
+    std::error_code error;
+    std::filesystem::remove_all(folder, error);
+}
+
+void WindowFixture::writeFile(const std::string& name, const std::vector<std::uint8_t>& bytes) const {
+    std::ofstream out(folder / name, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+void WindowFixture::writeBitmap(const std::string& name, std::int32_t width, std::int32_t height) const {
+    writeFile(name, makeBitmap(width, height));
+}
+
+std::string WindowFixture::run(std::string_view text) {
+    script::CompileResult result = script::compileScript(text, registry, log);
+    EXPECT_TRUE(result) << log.text();
+    if (result) {
+        script::run(result.list);
+        kept.push_back(std::move(result));
+    }
+    return platform.text();
+}
+
+void* WindowFixture::object(std::string_view name) const {
+    const script::ObjectEntry* entry = registry.findObject(name);
+    return entry != nullptr ? entry->instance : nullptr;
+}
+
+}  // namespace ventrix::windows::testing

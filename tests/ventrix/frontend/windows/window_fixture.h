@@ -1,0 +1,78 @@
+// A registry with the window types registered on a headless platform of the
+// test's own, bitmaps written into a temporary folder, and a few routines
+// for scripts to report what they see:
+//   note(number)  prints "[note] <n>"     say(string)  prints "[say] <text>"
+//   exit()        stops the calling run
+// plus the `string` type (for select_dir) and the type names. Shared by the
+// window logic's tests.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ventrix/frontend/app/builtin_types.h"
+#include "ventrix/frontend/app/platform.h"
+#include "ventrix/script/compiler.h"
+#include "ventrix/script/message_log.h"
+#include "ventrix/script/registry.h"
+
+namespace ventrix::windows::testing {
+
+// The headless platform the tests drive: boxes and lines into a string,
+// answers from a queue, resources from files in one folder.
+class TestPlatform final : public app::Platform {
+public:
+    explicit TestPlatform(std::filesystem::path folder) : m_folder(std::move(folder)) {}
+
+    bool headless() const override { return true; }
+    int messageBox(std::string_view caption, std::string_view text, std::uint32_t flags) override;
+    std::optional<std::string> takeAnswer() override;
+    std::ostream& transcript() override { return m_out; }
+    bool runProgram(std::string_view, int) override { return false; }
+    bool allowExec() const override { return false; }
+    bool allowRemoteScripts() const override { return false; }
+    bool debugMode() const override { return m_debug; }
+    void setDebugMode(bool on) override { m_debug = on; }
+    std::vector<std::uint8_t> loadResource(std::string_view name, bool* cameFromHttp) override;
+
+    std::deque<std::string> answers;
+    std::vector<std::uint32_t> boxFlags;
+    std::string text() const { return m_out.str(); }
+
+private:
+    std::filesystem::path m_folder;
+    std::ostringstream m_out;
+    bool m_debug = false;
+};
+
+// A bottom-up BMP of the given size: 8 bits with a 256-colour palette, or 24 bits.
+std::vector<std::uint8_t> makeBitmap(std::int32_t width, std::int32_t height, int bitCount = 8);
+
+class WindowFixture {
+public:
+    WindowFixture();
+    ~WindowFixture();
+
+    void writeFile(const std::string& name, const std::vector<std::uint8_t>& bytes) const;
+    void writeBitmap(const std::string& name, std::int32_t width, std::int32_t height) const;
+
+    // Compiles (failing the test on errors) and runs; returns the transcript so far.
+    std::string run(std::string_view script);
+    // The instance of a declared object.
+    void* object(std::string_view name) const;
+
+    std::filesystem::path folder;
+    TestPlatform platform;
+    script::Registry registry;
+    app::RecordMakers makers;
+    script::MessageLog log;
+    std::vector<script::CompileResult> kept;
+};
+
+}  // namespace ventrix::windows::testing

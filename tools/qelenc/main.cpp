@@ -1,0 +1,213 @@
+// qelenc: makes a Qel AVI movie from a folder of BMP/PNG frames or from raw
+// RGB frames on standard input, with optional WAV sound, branches and 8-bit
+// palettes. Prints a progress bar on a terminal and the PSNR of the result.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <algorithm>
+#include <string>
+
+#include "common/base/file_io.h"
+#include "qellib/avi_writer.h"
+#include "qellib/wave_file.h"
+#include "tools/qelenc/image_input.h"
+#include "tools/qelenc/movie_encoder.h"
+#include "tools/qelenc/palette_table.h"
+
+namespace {
+
+const char kUsage[] =
+    "usage: qelenc (--input DIR | --raw WIDTHxHEIGHT) -o OUT.avi [options]\n"
+    "  --input DIR        frames: the .bmp and .png files of DIR in name order\n"
+    "  --raw WxH          frames: raw RGB (3 bytes a pixel) on standard input\n"
+    "  --fps N[/D]        frame rate, N / D frames a second (default 15)\n"
+    "  --wav FILE         sound (PCM WAV)\n"
+    "  --branch FRAME     a branch starts here (repeat; branch 0 starts at 0)\n"
+    "  --version V        stream version 0..4 (default 4)\n"
+    "  --keyint N         a key frame at least every N frames (default 30)\n"
+    "  --refine N         refinement streams on delta frames: 0, 1 or 2 (default 1)\n"
+    "  --chroma MODE      auto, full or block (default auto)\n"
+    "  --palette FILE     an 8-bit palette: 256 RGB triples, 768 bytes (repeat)\n"
+    "  --palette-at F:P   frames from F on use palette P\n"
+    "  --quiet            no progress bar\n";
+
+struct Settings {
+    std::string input, output, wav;
+    std::uint32_t rawWidth = 0, rawHeight = 0;
+    bool quiet = false;
+    qelenc::EncoderOptions options;
+    std::vector<std::string> paletteFiles;
+};
+
+bool parseNumber(const std::string& text, std::uint32_t& out) {
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+    out = static_cast<std::uint32_t>(std::stoul(text));
+    return true;
+}
+
+bool parsePair(const std::string& text, char separator, std::uint32_t& a, std::uint32_t& b) {
+    const auto at = text.find(separator);
+    return at != std::string::npos && parseNumber(text.substr(0, at), a) && parseNumber(text.substr(at + 1), b);
+}
+
+std::string parseArguments(int argc, char** argv, Settings& s) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--quiet") { s.quiet = true; continue; }
+        if (i + 1 >= argc) return "missing value after " + arg;
+        const std::string value = argv[++i];
+        std::uint32_t n = 0, m = 0;
+        if (arg == "--input") s.input = value;
+        else if (arg == "-o" || arg == "--output") s.output = value;
+        else if (arg == "--raw") { if (!parsePair(value, 'x', s.rawWidth, s.rawHeight)) return "--raw takes WIDTHxHEIGHT"; }
+        else if (arg == "--fps") {
+            if (parsePair(value, '/', n, m)) { s.options.rate = n; s.options.scale = m; }
+            else if (parseNumber(value, n)) { s.options.rate = n; s.options.scale = 1; }
+            else return "--fps takes N or N/D";
+        } else if (arg == "--wav") s.wav = value;
+        else if (arg == "--branch") { if (!parseNumber(value, n)) return "--branch takes a frame number"; if (n) s.options.branchStarts.push_back(n); }
+        else if (arg == "--version") { if (!parseNumber(value, n) || n > 4) return "--version takes 0 to 4"; s.options.version = n; }
+        else if (arg == "--keyint") { if (!parseNumber(value, n) || n == 0) return "--keyint takes a positive number"; s.options.keyInterval = n; }
+        else if (arg == "--refine") { if (!parseNumber(value, n) || n > 2) return "--refine takes 0, 1 or 2"; s.options.refinementStreams = n; }
+        else if (arg == "--chroma") {
+            if (value == "auto") s.options.chroma = qelenc::ChromaChoice::Auto;
+            else if (value == "full") s.options.chroma = qelenc::ChromaChoice::Full;
+            else if (value == "block") s.options.chroma = qelenc::ChromaChoice::Block;
+            else return "--chroma takes auto, full or block";
+        } else if (arg == "--palette") s.paletteFiles.push_back(value);
+        else if (arg == "--palette-at") {
+            if (!parsePair(value, ':', n, m) || m > 255) return "--palette-at takes FRAME:PALETTE";
+            s.options.paletteChanges.emplace_back(n, std::uint8_t(m));
+        } else return "unknown option " + arg;
+    }
+    if (s.output.empty()) return "no output file (-o)";
+    if (s.input.empty() == (s.rawWidth == 0)) return "give exactly one of --input and --raw";
+    std::sort(s.options.branchStarts.begin(), s.options.branchStarts.end());
+    s.options.branchStarts.erase(std::unique(s.options.branchStarts.begin(), s.options.branchStarts.end()),
+                                 s.options.branchStarts.end());
+    return {};
+}
+
+class Progress {
+public:
+    Progress(bool enabled, std::size_t total) : m_enabled(enabled && ::isatty(2)), m_total(total) {}
+    void update(std::size_t done) {
+        if (!m_enabled) return;
+        constexpr int kWidth = 40;
+        const int filled = m_total ? int(kWidth * std::min(done, m_total) / m_total) : kWidth;
+        std::string bar(std::size_t(filled), '#');
+        bar.resize(kWidth, ' ');
+        if (m_total) std::fprintf(stderr, "\r[%s] %zu/%zu frames", bar.c_str(), done, m_total);
+        else std::fprintf(stderr, "\r%zu frames", done);
+        std::fflush(stderr);
+    }
+    void end() {
+        if (m_enabled) std::fputc('\n', stderr);
+    }
+
+private:
+    bool m_enabled;
+    std::size_t m_total;
+};
+
+int fail(const std::string& message) {
+    std::fprintf(stderr, "qelenc: %s\n", message.c_str());
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Settings settings;
+    if (argc == 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (auto problem = parseArguments(argc, argv, settings); !problem.empty()) {
+        std::fprintf(stderr, "qelenc: %s\n%s", problem.c_str(), kUsage);
+        return 2;
+    }
+    for (const auto& file : settings.paletteFiles) {
+        auto bytes = kelvra::readWholeFile(file);
+        if (!bytes) return fail(bytes.error().message);
+        auto palette = qelenc::paletteFromRgb(*bytes, settings.options.version);
+        if (!palette) return fail(file + ": " + palette.error().message);
+        settings.options.palettes.push_back(*palette);
+    }
+
+    std::vector<std::filesystem::path> files;
+    std::uint32_t width = settings.rawWidth, height = settings.rawHeight;
+    std::optional<qelenc::RgbImage> first;
+    if (!settings.input.empty()) {
+        auto listed = qelenc::listFrameFiles(settings.input);
+        if (!listed) return fail(listed.error().message);
+        files = std::move(*listed);
+        auto image = qelenc::readImage(files[0]);
+        if (!image) return fail(image.error().message);
+        width = image->width;
+        height = image->height;
+        first = std::move(*image);
+    }
+
+    qelenc::MovieEncoder encoder(width, height, settings.options);
+    if (auto ok = encoder.ok(); !ok) return fail(ok.error().message);
+    std::size_t total = files.size();
+    if (files.empty()) {
+        // Piped input has no known length; a redirected file has.
+        struct stat info {};
+        if (::fstat(0, &info) == 0 && S_ISREG(info.st_mode)) total = std::size_t(info.st_size) / (std::size_t(width) * height * 3);
+    }
+    Progress progress(!settings.quiet, total);
+    const auto start = std::chrono::steady_clock::now();
+    for (std::size_t f = 0;; ++f) {
+        std::optional<qelenc::RgbImage> image;
+        if (f == 0 && first) {
+            image = std::move(first);
+        } else if (!files.empty()) {
+            if (f >= files.size()) break;
+            auto read = qelenc::readImage(files[f]);
+            if (!read) return fail(read.error().message);
+            image = std::move(*read);
+        } else {
+            auto read = qelenc::readRawFrame(stdin, width, height);
+            if (!read) return fail(read.error().message);
+            if (!*read) break;
+            image = std::move(**read);
+        }
+        auto added = encoder.addFrame(*image);
+        if (!added) return fail(added.error().message);
+        progress.update(f + 1);
+    }
+    progress.end();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (encoder.frameCount() == 0) return fail("no frames");
+
+    std::optional<QELWAVEFORMAT> format;
+    std::vector<std::uint8_t> wavFile;
+    std::span<const std::uint8_t> samples;
+    if (!settings.wav.empty()) {
+        auto bytes = kelvra::readWholeFile(settings.wav);
+        if (!bytes) return fail(bytes.error().message);
+        wavFile = std::move(*bytes);
+        auto wave = qellib::readWave(wavFile);
+        if (!wave) return fail(settings.wav + ": " + wave.error().message);
+        format = wave->format;
+        samples = std::span<const std::uint8_t>(wavFile).subspan(wave->dataOffset, wave->dataSize);
+    }
+    const std::uint32_t frames = encoder.frameCount();
+    const double psnr = encoder.psnr();
+    auto content = encoder.finish(format, samples);
+    if (!content) return fail(content.error().message);
+    auto bytes = qellib::buildQelAvi(*content);
+    if (!bytes) return fail(bytes.error().message);
+    if (auto ok = kelvra::writeFileAtomically(settings.output, *bytes); !ok) return fail(ok.error().message);
+    std::printf("%s: %u frames of %u x %u, version %u, %zu branches, %zu bytes, %.1f frames/s\n",
+                settings.output.c_str(), frames, width, height, settings.options.version,
+                content->branchStarts.size(), bytes->size(), seconds > 0 ? frames / seconds : 0.0);
+    std::printf("PSNR: %.2f dB\n", psnr);
+    return 0;
+}

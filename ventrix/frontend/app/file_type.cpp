@@ -1,0 +1,96 @@
+// `file` objects over C stdio streams. Paths go through the DOS drives and
+// case-insensitive names; lines read drop the carriage return that text
+// mode drops on Windows, so files from a CD read the same on both.
+#include "ventrix/frontend/app/file_type.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+#include "ventrix/frontend/app/app_services.h"
+#include "ventrix/frontend/app/builtin_types.h"
+#include "ventrix/frontend/app/records.h"
+#include "ventrix/frontend/windows/directory_creation.h"
+#include "ventrix/script/signature.h"
+
+namespace ventrix::app {
+namespace {
+
+using script::CallRecord;
+using script::make_signature;
+using script::ValueKind;
+
+// `readline` reads at most 127 characters into a buffer of 128 bytes.
+constexpr std::size_t kLineBytes = 128;
+
+std::FILE* streamOf(const FileRecord& f) { return reinterpret_cast<std::FILE*>(f.stream); }
+
+script::Value result(bool ok) { return script::fromNumber(ok ? 1 : 0); }
+
+script::Value openWith(CallRecord* record, const char* mode, bool makeFolders) {
+    auto& f = instanceOf<FileRecord>(record);
+    if (f.stream != 0) return result(false);
+    const std::string_view name = textArgument(record, 1);
+    if (name.empty()) return result(false);
+    const auto path = hostPath(name);
+    std::FILE* stream = std::fopen(path.c_str(), mode);
+    if (stream == nullptr && makeFolders &&
+        windows::createPathDirectories(name, [](std::string_view p) { return hostPath(p); }))
+        stream = std::fopen(hostPath(name).c_str(), mode);
+    f.stream = reinterpret_cast<script::Value>(stream);
+    return result(stream != nullptr);
+}
+
+script::Value nativeOpen(CallRecord* record) { return openWith(record, "r", false); }
+script::Value nativeCreate(CallRecord* record) { return openWith(record, "w", true); }
+
+script::Value nativeClose(CallRecord* record) {
+    auto& f = instanceOf<FileRecord>(record);
+    if (f.stream != 0) std::fclose(streamOf(f));
+    f.stream = 0;
+    return 0;
+}
+
+script::Value nativeWritestr(CallRecord* record) {
+    const auto& f = instanceOf<FileRecord>(record);
+    if (f.stream == 0) return result(false);
+    bool any = false;
+    for (int i = 1; i < record->arg_count; ++i) {
+        if (std::fputs(textArgument(record, i), streamOf(f)) >= 0) any = true;
+    }
+    return result(any);
+}
+
+script::Value nativeReadline(CallRecord* record) {
+    const auto& f = instanceOf<FileRecord>(record);
+    if (f.stream == 0) return result(false);
+    char line[kLineBytes];
+    if (std::fgets(line, sizeof line, streamOf(f)) == nullptr) {
+        // End of file leaves the string as it was; only a read error fails.
+        return result(!std::ferror(streamOf(f)));
+    }
+    std::size_t length = std::strlen(line);
+    if (length >= 2 && line[length - 2] == '\r' && line[length - 1] == '\n') {
+        line[length - 2] = '\n';
+        line[--length] = '\0';
+    }
+    auto& s = objectArgument<StringRecord>(record, 1);
+    s.reserve(kLineBytes);
+    s.assign(std::string_view(line, length));
+    return result(true);
+}
+
+}  // namespace
+
+void registerFileMethods(script::Registry& r) {
+    const auto oneText = make_signature(0, 1, {kArgString, script::kRestNone});
+    r.register_method(kFileType, "open", nativeOpen, ValueKind::number, oneText);
+    r.register_method(kFileType, "create", nativeCreate, ValueKind::number, oneText);
+    r.register_method(kFileType, "close", nativeClose, ValueKind::none, make_signature(0, 0, {script::kRestNone}));
+    r.register_method(kFileType, "writestr", nativeWritestr, ValueKind::number,
+                      make_signature(1, 1, {kArgString, script::kRestLikeLast}));
+    r.register_method(kFileType, "readline", nativeReadline, ValueKind::number,
+                      make_signature(0, 1, {kStringType, script::kRestNone}));
+}
+
+}  // namespace ventrix::app

@@ -1,0 +1,52 @@
+// Headless boxes, answers and program starts.
+#include "ventrix/frontend/app/headless_platform.h"
+
+#include <cstdio>
+
+#include "common/process/child_process.h"
+#include "ventrix/frontend/app/app_services.h"
+#include "ventrix/frontend/app/load_resource.h"
+
+namespace ventrix::app {
+
+HeadlessPlatform::HeadlessPlatform(std::ostream& out, HeadlessSettings settings)
+    : m_out(out),
+      m_answers(settings.answers.begin(), settings.answers.end()),
+      m_allowExec(settings.allowExec),
+      m_allowRemoteScripts(settings.allowRemoteScripts) {}
+
+int HeadlessPlatform::messageBox(std::string_view caption, std::string_view text, std::uint32_t) {
+    m_out << "[box] " << caption << '\n' << text;
+    if (text.empty() || text.back() != '\n') m_out << '\n';
+    m_out.flush();
+    return kBoxResultOk;
+}
+
+std::optional<std::string> HeadlessPlatform::takeAnswer() {
+    if (m_answers.empty()) return std::nullopt;
+    std::string answer = std::move(m_answers.front());
+    m_answers.pop_front();
+    return answer;
+}
+
+bool HeadlessPlatform::runProgram(std::string_view commandLine, int) {
+    printLine(std::string("[exec] ").append(commandLine));
+    if (!m_allowExec) return false;
+    // A window state has no meaning for a program started without windows.
+    auto context = kelvra::process::defaultResolveContext(driveMap());
+    auto status = kelvra::process::runCommandLine(commandLine, context, [this] { processEvents(); });
+    if (!status) {
+        std::fprintf(stderr, "ventrix: cannot start \"%.*s\": %s\n", static_cast<int>(commandLine.size()),
+                     commandLine.data(), status.error().message.c_str());
+        return false;
+    }
+    return true;
+}
+
+std::vector<std::uint8_t> HeadlessPlatform::loadResource(std::string_view name, bool* cameFromHttp) {
+    LoadedResource loaded = load_resource(name);
+    if (cameFromHttp != nullptr) *cameFromHttp = loaded.source == ResourceSource::kHttp;
+    return std::move(loaded.bytes);
+}
+
+}  // namespace ventrix::app

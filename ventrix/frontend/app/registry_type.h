@@ -1,0 +1,12 @@
+// The `registry` type: one open key under HKEY_LOCAL_MACHINE of the user's
+// registry store, with text and number values. Used by the built-in
+// library's registration.
+#pragma once
+
+#include "ventrix/script/registry.h"
+
+namespace ventrix::app {
+
+void registerRegistryMethods(script::Registry& registry);
+
+}  // namespace ventrix::app

@@ -1,0 +1,14 @@
+// The seam to the window types (dialog, button, text, movie_player,
+// slideshow and their routines): one registration call the built-in
+// library makes. It forwards to the window logic when that is linked in.
+#pragma once
+
+#include "ventrix/frontend/app/builtin_types.h"
+#include "ventrix/frontend/app/platform.h"
+#include "ventrix/script/registry.h"
+
+namespace ventrix::app {
+
+void registerWindowCatalogue(script::Registry& registry, Platform& platform, RecordMakers& makers);
+
+}  // namespace ventrix::app

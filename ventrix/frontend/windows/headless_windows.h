@@ -1,0 +1,44 @@
+// The headless window backend: each window becomes transcript lines on the
+// platform's output and each window's result comes from the platform's
+// answers, as `ventrix --headless` promises. The sessions still load and check
+// artwork, so missing bitmaps end windows exactly as they would on screen.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "ventrix/frontend/app/platform.h"
+#include "ventrix/frontend/windows/window_backend.h"
+
+namespace ventrix::windows {
+
+// An answer as a number: its leading integer after white space (as atoi
+// reads it); 0 when it has none.
+std::int32_t answerNumber(std::string_view answer);
+
+class HeadlessWindows final : public WindowBackend {
+public:
+    explicit HeadlessWindows(app::Platform& platform) : m_platform(platform) {}
+
+    app::Platform& platform() const { return m_platform; }
+
+    WindowMetrics metrics() const override { return {}; }
+    std::int32_t runDialog(DialogSession& session) override;
+    std::int32_t runMovie(MovieSession& session) override;
+    std::int32_t runSlides(SlideSession& session) override;
+    std::optional<std::string> selectDirectory(std::string_view startPath,
+                                               std::optional<std::string_view> prompt) override;
+    void stopSound() override {}
+    void playSound(std::span<const std::uint8_t> wave, std::string_view name, bool wait) override;
+
+private:
+    // Clicks buttons of a dialog shown with display(n) until an answer is not one.
+    void clickThrough(DialogSession& session);
+    std::int32_t answerOr(std::int32_t fallback);
+
+    app::Platform& m_platform;
+};
+
+}  // namespace ventrix::windows

@@ -1,0 +1,123 @@
+// The logic of the movie and slide-show windows (MovieWindow, SlideWindow):
+// which movie plays next, when a window ends and with what, the slide
+// images' checks and where the picture goes. A backend shows the movie or
+// image and reports its end, errors, ticks and input. Also the play list
+// rules of `add_movies`, `add_images` and `play()`.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ventrix/frontend/bitmap.h"
+#include "ventrix/frontend/windows/layout.h"
+#include "ventrix/frontend/windows/records.h"
+
+namespace ventrix::windows {
+
+// Window values of movie and slide-show windows, and the results they give.
+inline constexpr std::int32_t kMediaFinished = 0;
+inline constexpr std::int32_t kMediaAborted = 1;
+inline constexpr std::int32_t kMediaFailed = 2;
+inline constexpr std::int32_t kMediaError = -1;
+
+// FINISHED 0 and ABORTED 1 as they are; a failed window gives ERROR -1.
+std::int32_t mediaResult(std::int32_t windowValue);
+
+// Appends names while fewer than 16 are stored; the rest are ignored.
+void addMovies(MoviePlayerRecord& player, const std::vector<const char*>& names);
+void addImages(SlideshowRecord& show, const std::vector<const char*>& names);
+
+// The entry `play()` takes, advancing `next_movie` (wrapping after the last
+// entry); nothing with an empty list.
+std::optional<std::string> takeNextMovie(MoviePlayerRecord& player);
+
+class MovieSession {
+public:
+    // One movie.
+    MovieSession(const MoviePlayerRecord& player, std::string name);
+    // The player's whole list (`play_all`).
+    explicit MovieSession(const MoviePlayerRecord& player);
+
+    const std::string& name() const { return m_name; }
+    const std::string& caption() const { return m_caption; }
+    bool looped() const { return m_looped; }
+    bool isPlayList() const { return m_playAll; }
+    const std::vector<std::string>& playList() const { return m_playList; }
+    std::size_t index() const { return m_index; }
+
+    // Where the current movie goes, given its own size.
+    MediaPlacement placement(Size own, Size screen) const;
+
+    // The movie stopped: true when another one (or the same, looped) starts
+    // now with name(); false when the window has ended with FINISHED.
+    bool movieStopped();
+    void movieFailed() { end(kMediaFailed); }
+    void userInput() { end(kMediaAborted); }
+
+    bool ended() const { return m_ended; }
+    std::int32_t value() const { return m_value; }
+
+private:
+    void end(std::int32_t value);
+
+    std::int32_t m_width;
+    std::int32_t m_height;
+    bool m_fullscreen;
+    bool m_doubled;
+    bool m_looped;
+    std::string m_caption;
+    std::string m_name;
+    bool m_playAll = false;
+    std::vector<std::string> m_playList;
+    std::size_t m_index = 0;
+    bool m_ended = false;
+    std::int32_t m_value = kMediaFinished;
+};
+
+class SlideSession {
+public:
+    SlideSession(const SlideshowRecord& show, frontend::ResourceLoader loader);
+    ~SlideSession();
+    SlideSession(const SlideSession&) = delete;
+    SlideSession& operator=(const SlideSession&) = delete;
+
+    // Loads every image; false (the window ended with 2) when one fails.
+    bool create();
+
+    const std::string& caption() const { return m_caption; }
+    // Milliseconds between images; 0: no timer.
+    std::int64_t timerInterval() const { return static_cast<std::int64_t>(m_delay) * 1000; }
+    std::size_t imageCount() const { return m_count; }
+    std::size_t current() const { return m_current; }
+    const frontend::BitmapImage* currentImage() const;
+    MediaPlacement placement(Size screen) const;
+
+    // Timer 2: the next image (true), or the end of the show (false).
+    bool timerTick();
+    void userInput() { end(kMediaAborted); }
+
+    bool ended() const { return m_ended; }
+    std::int32_t value() const { return m_value; }
+
+private:
+    void end(std::int32_t value);
+
+    std::vector<std::string> m_names;
+    std::size_t m_count;
+    bool m_fullscreen;
+    bool m_doubled;
+    bool m_looped;
+    std::int32_t m_delay;
+    std::string m_caption;
+    frontend::ResourceLoader m_loader;
+    std::array<frontend::BitmapImage, kPlayListSize> m_images;
+    std::size_t m_current = 0;
+    bool m_ended = false;
+    std::int32_t m_value = kMediaFinished;
+};
+
+}  // namespace ventrix::windows

@@ -1,0 +1,16 @@
+// Registers the window types of the built-in library: `dialog`, `button`,
+// `text`, `movie_player` and `slideshow` with their properties and methods,
+// the `sound` and `select_dir` routines and the "avi_player" global, and
+// fills those types' rows of the object factory. The built-in library calls
+// this once from its catalogue; tests call it on a registry of their own.
+#pragma once
+
+#include "ventrix/frontend/app/builtin_types.h"
+#include "ventrix/frontend/app/platform.h"
+#include "ventrix/script/registry.h"
+
+namespace ventrix::windows {
+
+void registerWindowTypes(script::Registry& registry, app::Platform& platform, app::RecordMakers& makers);
+
+}  // namespace ventrix::windows

@@ -1,0 +1,56 @@
+// The stack machine that runs compiled scripts: a 128-word stack shared by
+// values and return frames, natives called through a CallRecord, and a run
+// status. Each run has a machine of its own; natives may start nested runs
+// and may stop the run that called them. Used by the front end and natives.
+#pragma once
+
+#include <cstdint>
+
+#include "ventrix/script/call_record.h"
+#include "ventrix/script/code_list.h"
+#include "ventrix/script/value.h"
+
+namespace ventrix::script {
+
+enum class RunStatus : std::int32_t {
+    kOk = 0,              // top-level return, or stopped
+    kUnknownOpcode = 1,   // also: a native call with more than 17 values
+    kStackOverflow = 2,
+    kStackUnderflow = 3,
+    kDivisionByZero = 4,
+};
+
+inline constexpr int kStackWords = 128;
+
+class Machine {
+public:
+    Machine() = default;
+    Machine(const Machine&) = delete;
+    Machine& operator=(const Machine&) = delete;
+
+    // Runs list to its end on this machine. Lists are trusted to be the
+    // compiler's: operands are the addresses and pointers it resolved.
+    RunStatus run(const CodeList* list);
+    // Ends the run after the instruction in progress.
+    void stop() { m_running = false; }
+
+    std::int32_t instr_index() const { return m_instr_index; }
+    std::int32_t free_slot() const { return m_free_slot; }
+    RunStatus status() const { return m_status; }
+
+private:
+    RunStatus execute();
+
+    std::int32_t m_instr_index = 0;
+    std::int32_t m_free_slot = kStackWords - 1;
+    Value m_stack[kStackWords];
+    const CodeList* m_current = nullptr;
+    bool m_running = false;
+    RunStatus m_status = RunStatus::kOk;
+};
+
+// Runs list on a fresh machine and returns the status.
+RunStatus run(const CodeList* list);
+void stop(Machine* machine);
+
+}  // namespace ventrix::script
