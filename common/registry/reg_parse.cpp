@@ -163,6 +163,7 @@ Result<std::string> Parser::parseQuoted(std::string_view& rest) const {
 }
 
 Result<ValueData> Parser::parseData(std::string_view data) const {
+    if (data.empty()) return error("value data expected after '='");
     if (data.front() == '"') {
         auto text = parseQuoted(data);
         if (!text) return text.error();

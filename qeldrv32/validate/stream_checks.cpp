@@ -142,13 +142,13 @@ inline bool readCommand(const std::uint8_t* in, std::size_t left, LzCommand& c) 
     return true;
 }
 
-// Index of the first byte outside low..high, or size when there is none.
+// Index of the first byte outside low..high, or size when there is none;
+// most runs are a few bytes, so a plain loop serves best.
 inline std::size_t firstOutside(const std::uint8_t* p, std::size_t size, unsigned low, unsigned high) {
-    unsigned bad = 0;
-    for (std::size_t i = 0; i < size; ++i) bad |= unsigned(p[i] < low) | unsigned(p[i] > high);
-    if (!bad) return size;
+    if (low > high) return 0;  // an empty range (no table entries) refuses every byte
+    const unsigned span = high - low;
     for (std::size_t i = 0; i < size; ++i)
-        if (p[i] < low || p[i] > high) return i;
+        if (unsigned(p[i]) - low > span) return i;
     return size;
 }
 

@@ -16,12 +16,12 @@ namespace qellib::test {
 namespace {
 
 TEST(AviReader, ReportsFramesBranchesPalettesAndSound) {
-    TestMovieSpec spec;
-    spec.frames = 7;
-    spec.branchStarts = {0, 3, 5};
-    spec.palettes = 2;
-    spec.audio = true;
-    const auto avi = buildTestAvi(spec);
+    TestMovieLayout layout;
+    layout.frames = 7;
+    layout.branchStarts = {0, 3, 5};
+    layout.palettes = 2;
+    layout.audio = true;
+    const auto avi = buildTestAvi(layout);
     auto info = readQelAvi(avi.bytes);
     ASSERT_TRUE(info) << info.error().message;
     EXPECT_EQ(info->width, 32u);
@@ -35,7 +35,7 @@ TEST(AviReader, ReportsFramesBranchesPalettesAndSound) {
         ASSERT_EQ(chunk.size, avi.frames[f].size());
         EXPECT_TRUE(std::equal(avi.frames[f].begin(), avi.frames[f].end(), avi.bytes.begin() + chunk.offset));
         EXPECT_EQ(info->framePalettes[f], f % 2);
-        const auto samples = makeAudio(spec, f);
+        const auto samples = makeAudio(layout, f);
         ASSERT_EQ(info->audio[f].size, samples.size());
         EXPECT_EQ(avi.bytes[info->audio[f].offset], samples[0]);
     }
@@ -54,15 +54,15 @@ TEST(AviReader, ReportsFramesBranchesPalettesAndSound) {
 }
 
 TEST(AviReader, MovieWithoutSoundOrPalettes) {
-    TestMovieSpec spec;
-    spec.version = 0;
-    const auto avi = buildTestAvi(spec);
+    TestMovieLayout layout;
+    layout.version = 0;
+    const auto avi = buildTestAvi(layout);
     auto info = readQelAvi(avi.bytes);
     ASSERT_TRUE(info) << info.error().message;
     EXPECT_FALSE(info->wave);
     EXPECT_TRUE(info->audio.empty());
     EXPECT_TRUE(info->palettes.empty());
-    EXPECT_EQ(info->index.size(), spec.frames * kIndexEntrySize);
+    EXPECT_EQ(info->index.size(), layout.frames * kIndexEntrySize);
 }
 
 struct MalformedCase {
@@ -76,11 +76,11 @@ void put32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) { kelv
 class MalformedAvi : public ::testing::TestWithParam<MalformedCase> {};
 
 TEST_P(MalformedAvi, IsRefusedWithAClearError) {
-    TestMovieSpec spec;
-    spec.branchStarts = {0, 2};
-    spec.palettes = 1;
-    spec.audio = true;
-    auto avi = buildTestAvi(spec);
+    TestMovieLayout layout;
+    layout.branchStarts = {0, 2};
+    layout.palettes = 1;
+    layout.audio = true;
+    auto avi = buildTestAvi(layout);
     ASSERT_TRUE(readQelAvi(avi.bytes));
     GetParam().damage(avi);
     auto info = readQelAvi(avi.bytes);
@@ -144,10 +144,10 @@ INSTANTIATE_TEST_SUITE_P(Files, MalformedAvi, ::testing::ValuesIn(kMalformed),
                          [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST(AviReader, EveryTruncationIsRefusedWithoutReadingPastTheEnd) {
-    TestMovieSpec spec;
-    spec.audio = true;
-    spec.palettes = 1;
-    const auto avi = buildTestAvi(spec);
+    TestMovieLayout layout;
+    layout.audio = true;
+    layout.palettes = 1;
+    const auto avi = buildTestAvi(layout);
     for (std::size_t size = 0; size < avi.bytes.size(); size += 7) {
         // A copy of exactly `size` bytes, so a sanitizer sees any read past it.
         std::vector<std::uint8_t> cut(avi.bytes.begin(), avi.bytes.begin() + std::ptrdiff_t(size));
@@ -156,17 +156,17 @@ TEST(AviReader, EveryTruncationIsRefusedWithoutReadingPastTheEnd) {
 }
 
 TEST(AviWriter, WhatItWritesReadsBack) {
-    TestMovieSpec spec;
-    spec.frames = 5;
-    spec.version = 3;
+    TestMovieLayout layout;
+    layout.frames = 5;
+    layout.version = 3;
     QelAviContent content;
-    content.width = spec.width;
-    content.height = spec.height;
-    content.version = spec.version;
+    content.width = layout.width;
+    content.height = layout.height;
+    content.version = layout.version;
     content.rate = 25;
     content.scale = 2;
     content.branchStarts = {0, 2, 4};
-    content.frames = makeFrames(spec);
+    content.frames = makeFrames(layout);
     content.palettes = {makePalette(0), makePalette(1)};
     content.lookups = {makePackedLookup(0), makePackedLookup(1)};
     content.framePalettes = {0, 1, 1, 0, 1};
@@ -203,12 +203,12 @@ struct BadContentCase {
 class WriterRefuses : public ::testing::TestWithParam<BadContentCase> {};
 
 TEST_P(WriterRefuses, ContentThatBreaksTheLayout) {
-    TestMovieSpec spec;
+    TestMovieLayout layout;
     QelAviContent content;
-    content.width = spec.width;
-    content.height = spec.height;
-    content.version = spec.version;
-    content.frames = makeFrames(spec);
+    content.width = layout.width;
+    content.height = layout.height;
+    content.version = layout.version;
+    content.frames = makeFrames(layout);
     ASSERT_TRUE(buildQelAvi(content));
     GetParam().damage(content);
     auto bytes = buildQelAvi(content);

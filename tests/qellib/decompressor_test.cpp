@@ -92,19 +92,19 @@ TEST_F(Decompressor, ANullDestinationFailsWithoutAnErrorCode) {
 }
 
 TEST_F(Decompressor, FramesFromAMovieDecodeToTheEncodersPlanes) {
-    TestMovieSpec spec;
-    spec.frames = 7;
-    spec.palettes = 1;
+    TestMovieLayout layout;
+    layout.frames = 7;
+    layout.palettes = 1;
     std::vector<std::vector<std::uint8_t>> luma;
-    makeFrames(spec, &luma);
+    makeFrames(layout, &luma);
     __QELSTREAMHANDLER handler;
-    ASSERT_TRUE(handler.initFromBytes(buildTestAvi(spec).bytes)) << handler.errorText();
+    ASSERT_TRUE(handler.initFromBytes(buildTestAvi(layout).bytes)) << handler.errorText();
     Decoder d{CreateQelDecompressor(handler.nWidth, handler.nHeight, 3, handler.getLookup(0), 0, 0, 0, 0, 255,
                                     handler.nVersion)};
     ASSERT_NE(d.state, nullptr);
     ASSERT_EQ(GetLastErrorQD(), 0u);
-    std::vector<std::uint8_t> pixels(spec.width * spec.height);
-    for (std::uint32_t f = 0; f < spec.frames; ++f) {
+    std::vector<std::uint8_t> pixels(layout.width * layout.height);
+    for (std::uint32_t f = 0; f < layout.frames; ++f) {
         void* frame = nullptr;
         ASSERT_GT(handler.readNextVideoFrame(&frame), 0);
         ASSERT_EQ(DecompressQD(d.state, frame, 0), 1u);

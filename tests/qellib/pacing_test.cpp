@@ -155,8 +155,8 @@ public:
 
 class MoviePlayback : public ::testing::Test {
 protected:
-    void open(const TestMovieSpec& spec) {
-        m_avi = buildTestAvi(spec);
+    void open(const TestMovieLayout& layout) {
+        m_avi = buildTestAvi(layout);
         ASSERT_TRUE(m_handler.initFromBytes(m_avi.bytes)) << m_handler.errorText();
         m_movie.reset(new ProbeMovie);
         m_movie->clock = &m_clock;
@@ -170,7 +170,7 @@ protected:
 };
 
 TEST_F(MoviePlayback, PresentsEveryFrameAtTheMovieRate) {
-    open(TestMovieSpec{});  // 6 frames at 10 frames/s
+    open(TestMovieLayout{});  // 6 frames at 10 frames/s
     ASSERT_TRUE(m_movie->init(nullptr, nullptr, &m_handler, 0));
     const std::int64_t start = m_clock.nowMicros();
     m_movie->play(0x7FFFFFFF);
@@ -185,9 +185,9 @@ TEST_F(MoviePlayback, PresentsEveryFrameAtTheMovieRate) {
 }
 
 TEST_F(MoviePlayback, SlowFramesMakeLaterOnesLateUntilCaughtUp) {
-    TestMovieSpec spec;
-    spec.frames = 8;
-    open(spec);
+    TestMovieLayout layout;
+    layout.frames = 8;
+    open(layout);
     ASSERT_TRUE(m_movie->init(nullptr, nullptr, &m_handler, 0));
     m_movie->onShow = [this](ProbeMovie& movie) {
         if (movie.nFrame == 1) m_clock.advance(350'000);  // frame 1 takes 350 ms to show
@@ -202,7 +202,7 @@ TEST_F(MoviePlayback, SlowFramesMakeLaterOnesLateUntilCaughtUp) {
 }
 
 TEST_F(MoviePlayback, ResetFrameTimingSkipsNothingAfterAPause) {
-    open(TestMovieSpec{});
+    open(TestMovieLayout{});
     ASSERT_TRUE(m_movie->init(nullptr, nullptr, &m_handler, 0));
     m_movie->onShow = [this](ProbeMovie& movie) {
         if (movie.nFrame == 2) {  // paused here for two seconds, the clock reset throughout
@@ -220,7 +220,7 @@ TEST_F(MoviePlayback, ResetFrameTimingSkipsNothingAfterAPause) {
 }
 
 TEST_F(MoviePlayback, AFrameShowFrameRefusesIsPresentedAgainByTheNextRun) {
-    open(TestMovieSpec{});
+    open(TestMovieLayout{});
     ASSERT_TRUE(m_movie->init(nullptr, nullptr, &m_handler, 0));
     m_movie->onShow = [](ProbeMovie& movie) { return movie.nFrame == 3 ? 0 : 1; };
     EXPECT_EQ(m_movie->play(0x7FFFFFFF), 0);
@@ -237,9 +237,9 @@ TEST_F(MoviePlayback, AFrameShowFrameRefusesIsPresentedAgainByTheNextRun) {
 }
 
 TEST_F(MoviePlayback, CountLimitsTheFramesAndFieldsDescribeTheFrame) {
-    TestMovieSpec spec;
-    spec.palettes = 2;
-    open(spec);
+    TestMovieLayout layout;
+    layout.palettes = 2;
+    open(layout);
     ASSERT_TRUE(m_movie->init(nullptr, nullptr, &m_handler, 0));
     m_movie->onShow = [this](ProbeMovie& movie) {
         const auto& expected = m_avi.frames[movie.nFrame];
@@ -258,10 +258,10 @@ TEST_F(MoviePlayback, CountLimitsTheFramesAndFieldsDescribeTheFrame) {
 }
 
 TEST_F(MoviePlayback, WithSoundTheClockFollowsTheSink) {
-    TestMovieSpec spec;
-    spec.audio = true;  // 4,410 bytes a frame at 44,100 bytes a second: exactly 100 ms
-    spec.frames = 5;
-    open(spec);
+    TestMovieLayout layout;
+    layout.audio = true;  // 4,410 bytes a frame at 44,100 bytes a second: exactly 100 ms
+    layout.frames = 5;
+    open(layout);
     FakeSink sink(m_clock, 44'100);
     int buffer = 0;
     ASSERT_TRUE(m_movie->init(&sink, &buffer, &m_handler, 0));
@@ -278,7 +278,7 @@ TEST_F(MoviePlayback, WithSoundTheClockFollowsTheSink) {
     const std::int64_t start = m_clock.nowMicros();
     m_movie->play(0x7FFFFFFF);
     ASSERT_EQ(m_movie->calls.size(), 5u);
-    EXPECT_EQ(sink.total, 5u * spec.audioBytesPerFrame);
+    EXPECT_EQ(sink.total, 5u * layout.audioBytesPerFrame);
     for (const auto& call : m_movie->calls) EXPECT_EQ(call.flags, 0);
     // Within one sleep step of the sound clock's wait.
     EXPECT_NEAR(double(m_movie->calls[1].time - start), 100'000, 5'000);
@@ -300,10 +300,10 @@ private:
 };
 
 TEST_F(MoviePlayback, SoundFollowsTheFormatTagOfEachAudioFrame) {
-    TestMovieSpec spec;
-    spec.audio = true;
+    TestMovieLayout layout;
+    layout.audio = true;
     TagSwitchingHandler handler;
-    ASSERT_TRUE(handler.initFromBytes(buildTestAvi(spec).bytes));
+    ASSERT_TRUE(handler.initFromBytes(buildTestAvi(layout).bytes));
     FakeSink sink(m_clock, 44'100);
     std::unique_ptr<ProbeMovie> movie(new ProbeMovie);
     movie->setClock(&m_clock);
@@ -311,11 +311,11 @@ TEST_F(MoviePlayback, SoundFollowsTheFormatTagOfEachAudioFrame) {
     ASSERT_TRUE(movie->init(&sink, &buffer, &handler, 0));
     movie->play(0x7FFFFFFF);
     EXPECT_EQ(movie->calls.size(), 6u);
-    EXPECT_EQ(sink.total, 3u * spec.audioBytesPerFrame);  // frames 0, 2 and 4 carry PCM
+    EXPECT_EQ(sink.total, 3u * layout.audioBytesPerFrame);  // frames 0, 2 and 4 carry PCM
 }
 
 TEST_F(MoviePlayback, InitNeedsAnOpenHandlerAndAKnownSoundForm) {
-    open(TestMovieSpec{});
+    open(TestMovieLayout{});
     __QELSTREAMHANDLER closed;
     EXPECT_EQ(m_movie->init(nullptr, nullptr, &closed, 0), 0);
     EXPECT_EQ(m_movie->init(nullptr, nullptr, nullptr, 0), 0);

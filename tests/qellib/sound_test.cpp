@@ -45,11 +45,11 @@ public:
 };
 
 TEST(MovieSound, EveryInitFormWorksForAMovieWithSound) {
-    TestMovieSpec spec;
-    spec.audio = true;
-    spec.frames = 2;
+    TestMovieLayout layout;
+    layout.audio = true;
+    layout.frames = 2;
     __QELSTREAMHANDLER handler;
-    ASSERT_TRUE(handler.initFromBytes(buildTestAvi(spec).bytes));
+    ASSERT_TRUE(handler.initFromBytes(buildTestAvi(layout).bytes));
     struct Form {
         const char* name;
         bool callerDevice;  // (device, buffer) with a device the caller opened
@@ -80,11 +80,11 @@ TEST(MovieSound, EveryInitFormWorksForAMovieWithSound) {
 }
 
 TEST(MovieSound, RealClockPacesAMovieWithSoundWithin150ms) {
-    TestMovieSpec spec;
-    spec.audio = true;
-    spec.frames = 10;  // one second at 10 frames/s
+    TestMovieLayout layout;
+    layout.audio = true;
+    layout.frames = 10;  // one second at 10 frames/s
     __QELSTREAMHANDLER handler;
-    ASSERT_TRUE(handler.initFromBytes(buildTestAvi(spec).bytes));
+    ASSERT_TRUE(handler.initFromBytes(buildTestAvi(layout).bytes));
     std::unique_ptr<Counter> movie(new Counter);
     ASSERT_TRUE(movie->init(reinterpret_cast<void*>(1), reinterpret_cast<void*>(1), &handler, 0));
     ASSERT_TRUE(movie->hasSound());

@@ -13,8 +13,8 @@ namespace {
 
 class QelHandler : public ::testing::Test {
 protected:
-    void open(const TestMovieSpec& spec) {
-        m_avi = buildTestAvi(spec);
+    void open(const TestMovieLayout& layout) {
+        m_avi = buildTestAvi(layout);
         const auto path = m_dir.file("movie.avi");
         writeFile(path, m_avi.bytes);
         m_handler.reset(new __QELSTREAMHANDLER);
@@ -34,12 +34,12 @@ protected:
 };
 
 TEST_F(QelHandler, ReportsItsFieldsAfterOpening) {
-    TestMovieSpec spec;
-    spec.frames = 8;
-    spec.branchStarts = {0, 4, 6};
-    spec.audio = true;
-    spec.version = 2;
-    open(spec);
+    TestMovieLayout layout;
+    layout.frames = 8;
+    layout.branchStarts = {0, 4, 6};
+    layout.audio = true;
+    layout.version = 2;
+    open(layout);
     EXPECT_EQ(m_handler->nFrames, 8u);
     EXPECT_EQ(m_handler->nWidth, 32u);
     EXPECT_EQ(m_handler->nHeight, 16u);
@@ -61,25 +61,25 @@ TEST_F(QelHandler, ReportsItsFieldsAfterOpening) {
 }
 
 TEST_F(QelHandler, ReadsFramesInOrderAndSeeks) {
-    TestMovieSpec spec;
-    spec.audio = true;
-    open(spec);
-    for (std::uint32_t f = 0; f < spec.frames; ++f) {
+    TestMovieLayout layout;
+    layout.audio = true;
+    open(layout);
+    for (std::uint32_t f = 0; f < layout.frames; ++f) {
         EXPECT_EQ(read(), m_avi.frames[f]) << "frame " << f;
         void* sound = nullptr;
-        ASSERT_EQ(m_handler->readNextAudioFrame(&sound), int(spec.audioBytesPerFrame));
+        ASSERT_EQ(m_handler->readNextAudioFrame(&sound), int(layout.audioBytesPerFrame));
         EXPECT_EQ(*static_cast<std::uint8_t*>(sound), std::uint8_t(f));
     }
     EXPECT_TRUE(read().empty());
     ASSERT_TRUE(m_handler->seekFrame(3));
     EXPECT_EQ(m_handler->nNextFrame, 3u);
     EXPECT_EQ(read(), m_avi.frames[3]);
-    EXPECT_FALSE(m_handler->seekFrame(int(spec.frames)));
+    EXPECT_FALSE(m_handler->seekFrame(int(layout.frames)));
     EXPECT_FALSE(m_handler->seekFrame(-1));
 }
 
 TEST_F(QelHandler, HandsOutACopyTheDecoderMayChange) {
-    open(TestMovieSpec{});
+    open(TestMovieLayout{});
     void* data = nullptr;
     const int size = m_handler->readNextVideoFrame(&data);
     ASSERT_GT(size, 0);
@@ -89,9 +89,9 @@ TEST_F(QelHandler, HandsOutACopyTheDecoderMayChange) {
 }
 
 TEST_F(QelHandler, PalettesAndTablesByNumber) {
-    TestMovieSpec spec;
-    spec.palettes = 3;
-    open(spec);
+    TestMovieLayout layout;
+    layout.palettes = 3;
+    open(layout);
     for (int p = 0; p < 3; ++p) {
         const std::uint8_t* palette = m_handler->getPalette(p);
         ASSERT_NE(palette, nullptr);
@@ -109,8 +109,8 @@ TEST_F(QelHandler, PalettesAndTablesByNumber) {
 }
 
 TEST_F(QelHandler, AFrameTheValidatorRefusesEndsReading) {
-    TestMovieSpec spec;
-    auto avi = buildTestAvi(spec);
+    TestMovieLayout layout;
+    auto avi = buildTestAvi(layout);
     // Frame 1 is a delta frame; point its first refinement offset far outside it.
     const std::size_t frame1 = avi.firstVideoChunk + 8 + avi.frames[0].size() + (avi.frames[0].size() & 1) + 8;
     kelvra::storeUint32LE(avi.bytes.data() + frame1 + 8, 0x00FFFFFF);

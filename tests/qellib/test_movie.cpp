@@ -32,19 +32,19 @@ struct Bytes {
 
 }  // namespace
 
-std::vector<std::vector<std::uint8_t>> makeFrames(const TestMovieSpec& spec,
+std::vector<std::vector<std::uint8_t>> makeFrames(const TestMovieLayout& layout,
                                                   std::vector<std::vector<std::uint8_t>>* lumaPlanes) {
-    qel::encode::FrameEncoder encoder(spec.width, spec.height, spec.version);
+    qel::encode::FrameEncoder encoder(layout.width, layout.height, layout.version);
     std::vector<std::vector<std::uint8_t>> frames;
-    for (std::uint32_t f = 0; f < spec.frames; ++f) {
-        auto target = qel::encode::Planes::blank(spec.width, spec.height);
-        for (std::uint32_t y = 0; y < spec.height; ++y)
-            for (std::uint32_t x = 0; x < spec.width; ++x)
-                target.luma[y * spec.width + x] = std::uint8_t((x * 2 + y + f * 3) & 63);
+    for (std::uint32_t f = 0; f < layout.frames; ++f) {
+        auto target = qel::encode::Planes::blank(layout.width, layout.height);
+        for (std::uint32_t y = 0; y < layout.height; ++y)
+            for (std::uint32_t x = 0; x < layout.width; ++x)
+                target.luma[y * layout.width + x] = std::uint8_t((x * 2 + y + f * 3) & 63);
         for (std::size_t i = 0; i < target.chroma.size(); ++i)
             target.chroma[i] = qel::encode::chromaWord((i + f) % 32, (i / 3 + 2 * f) % 32);
         qel::encode::FrameOptions options;
-        options.intra = f % spec.keyInterval == 0;
+        options.intra = f % layout.keyInterval == 0;
         options.chroma = f % 2 ? qel::encode::ChromaMode::Block : qel::encode::ChromaMode::Full;
         auto frame = encoder.encode(target, options);
         if (!frame) throw std::runtime_error(frame.error().message);
@@ -71,15 +71,15 @@ std::vector<std::uint8_t> makePackedLookup(std::uint32_t number) {
     return kelvra::lz::pack(table);
 }
 
-std::vector<std::uint8_t> makeAudio(const TestMovieSpec& spec, std::uint32_t frame) {
-    std::vector<std::uint8_t> samples(spec.audioBytesPerFrame);
+std::vector<std::uint8_t> makeAudio(const TestMovieLayout& layout, std::uint32_t frame) {
+    std::vector<std::uint8_t> samples(layout.audioBytesPerFrame);
     for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = std::uint8_t(frame + i);
     return samples;
 }
 
-TestAvi buildTestAvi(const TestMovieSpec& spec) {
+TestAvi buildTestAvi(const TestMovieLayout& layout) {
     TestAvi out;
-    out.frames = makeFrames(spec);
+    out.frames = makeFrames(layout);
     Bytes b;
     const auto riff = b.open("RIFF");
     out.riffSize = riff - 4;
@@ -87,9 +87,9 @@ TestAvi buildTestAvi(const TestMovieSpec& spec) {
     const auto hdrl = b.open("LIST");
     b.text("hdrl");
     const auto avih = b.open("avih");
-    b.u32(1'000'000 / spec.rate);
-    b.u32(0); b.u32(0); b.u32(0x10); b.u32(spec.frames); b.u32(0); b.u32(spec.audio ? 2 : 1);
-    b.u32(0); b.u32(spec.width); b.u32(spec.height);
+    b.u32(1'000'000 / layout.rate);
+    b.u32(0); b.u32(0); b.u32(0x10); b.u32(layout.frames); b.u32(0); b.u32(layout.audio ? 2 : 1);
+    b.u32(0); b.u32(layout.width); b.u32(layout.height);
     for (int i = 0; i < 4; ++i) b.u32(0);
     b.close(avih);
 
@@ -99,50 +99,50 @@ TestAvi buildTestAvi(const TestMovieSpec& spec) {
     b.text("vids"); b.text("QELV"); b.u32(0); b.u16(0); b.u16(0); b.u32(0);
     b.u32(1);  // scale
     out.videoRate = b.size();
-    b.u32(spec.rate);
-    b.u32(0); b.u32(spec.frames); b.u32(0); b.u32(0xFFFFFFFF); b.u32(0);
-    b.u16(0); b.u16(0); b.u16(std::uint16_t(spec.width)); b.u16(std::uint16_t(spec.height));
+    b.u32(layout.rate);
+    b.u32(0); b.u32(layout.frames); b.u32(0); b.u32(0xFFFFFFFF); b.u32(0);
+    b.u16(0); b.u16(0); b.u16(std::uint16_t(layout.width)); b.u16(std::uint16_t(layout.height));
     b.close(strh);
     const auto strf = b.open("strf");
-    b.u32(40); b.u32(spec.width); b.u32(spec.height); b.u16(1); b.u16(16);
+    b.u32(40); b.u32(layout.width); b.u32(layout.height); b.u16(1); b.u16(16);
     out.videoCompression = b.size();
     b.text("QELV");
-    b.u32(spec.width * spec.height * 2); b.u32(0); b.u32(0); b.u32(0); b.u32(0);
+    b.u32(layout.width * layout.height * 2); b.u32(0); b.u32(0); b.u32(0); b.u32(0);
     b.close(strf);
     const auto strd = b.open("strd");
     out.strdSize = strd - 4;
     out.strdMagic = b.size();
     b.text("QELX");
     out.version = b.size();
-    b.u32(spec.version);
+    b.u32(layout.version);
     out.branchCount = b.size();
-    b.u32(std::uint32_t(spec.branchStarts.size()));
-    for (auto s : spec.branchStarts) b.u32(s);
+    b.u32(std::uint32_t(layout.branchStarts.size()));
+    for (auto s : layout.branchStarts) b.u32(s);
     out.paletteCount = b.size();
-    b.u32(spec.palettes);
+    b.u32(layout.palettes);
     out.firstPalette = b.size();
-    for (std::uint32_t p = 0; p < spec.palettes; ++p) {
+    for (std::uint32_t p = 0; p < layout.palettes; ++p) {
         const auto pal = makePalette(p);
         b.raw(std::vector<std::uint8_t>(pal.begin(), pal.end()));
     }
     out.firstLookupSize = b.size();
-    for (std::uint32_t p = 0; p < spec.palettes; ++p) {
+    for (std::uint32_t p = 0; p < layout.palettes; ++p) {
         const auto packed = makePackedLookup(p);
         b.u32(std::uint32_t(packed.size()));
         b.raw(packed);
     }
     out.framePaletteCount = b.size();
-    b.u32(spec.frames);
-    for (std::uint32_t f = 0; f < spec.frames; ++f) b.u8(spec.palettes ? std::uint8_t(f % spec.palettes) : 0);
+    b.u32(layout.frames);
+    for (std::uint32_t f = 0; f < layout.frames; ++f) b.u8(layout.palettes ? std::uint8_t(f % layout.palettes) : 0);
     b.close(strd);
     b.close(strl);
 
-    if (spec.audio) {
+    if (layout.audio) {
         const auto astrl = b.open("LIST");
         b.text("strl");
         const auto astrh = b.open("strh");
         b.text("auds"); b.u32(0); b.u32(0); b.u16(0); b.u16(0); b.u32(0);
-        b.u32(2); b.u32(44100); b.u32(0); b.u32(spec.frames * spec.audioBytesPerFrame / 2);
+        b.u32(2); b.u32(44100); b.u32(0); b.u32(layout.frames * layout.audioBytesPerFrame / 2);
         b.u32(0); b.u32(0xFFFFFFFF); b.u32(2); b.u32(0); b.u32(0);
         b.close(astrh);
         const auto astrf = b.open("strf");
@@ -158,16 +158,16 @@ TestAvi buildTestAvi(const TestMovieSpec& spec) {
     const auto movi = b.open("LIST");
     out.moviCode = b.size();
     b.text("movi");
-    for (std::uint32_t f = 0; f < spec.frames; ++f) {
+    for (std::uint32_t f = 0; f < layout.frames; ++f) {
         const auto& frame = out.frames[f];
-        const std::uint32_t key = f % spec.keyInterval == 0 ? 0x10 : 0;
+        const std::uint32_t key = f % layout.keyInterval == 0 ? 0x10 : 0;
         if (f == 0) out.firstVideoChunk = b.size();
         entries.push_back({"00dc", key, std::uint32_t(b.size() - out.moviCode), std::uint32_t(frame.size())});
         const auto v = b.open("00dc");
         b.raw(frame);
         b.close(v);
-        if (spec.audio) {
-            const auto samples = makeAudio(spec, f);
+        if (layout.audio) {
+            const auto samples = makeAudio(layout, f);
             entries.push_back({"01wb", key, std::uint32_t(b.size() - out.moviCode), std::uint32_t(samples.size())});
             const auto a = b.open("01wb");
             b.raw(samples);

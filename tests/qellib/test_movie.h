@@ -13,7 +13,7 @@
 
 namespace qellib::test {
 
-struct TestMovieSpec {
+struct TestMovieLayout {
     std::uint32_t width = 32;
     std::uint32_t height = 16;
     std::uint32_t version = 4;
@@ -28,7 +28,7 @@ struct TestMovieSpec {
 
 // Qel frames for a moving pattern; intra every keyInterval frames.
 // `lumaPlanes`, when given, receives the luma plane a decoder holds after each frame.
-std::vector<std::vector<std::uint8_t>> makeFrames(const TestMovieSpec& spec,
+std::vector<std::vector<std::uint8_t>> makeFrames(const TestMovieLayout& layout,
                                                   std::vector<std::vector<std::uint8_t>>* lumaPlanes = nullptr);
 
 // A palette whose entries are (i, 255 - i, i / 2) and its packed lookup table.
@@ -36,7 +36,7 @@ Palette makePalette(std::uint32_t number);
 std::vector<std::uint8_t> makePackedLookup(std::uint32_t number);
 
 // PCM samples of frame f: bytes f, f+1, ... so a test can tell frames apart.
-std::vector<std::uint8_t> makeAudio(const TestMovieSpec& spec, std::uint32_t frame);
+std::vector<std::uint8_t> makeAudio(const TestMovieLayout& layout, std::uint32_t frame);
 
 struct TestAvi {
     std::vector<std::uint8_t> bytes;
@@ -60,7 +60,7 @@ struct TestAvi {
     std::size_t firstVideoChunk = 0;   // '00dc' header of frame 0
 };
 
-TestAvi buildTestAvi(const TestMovieSpec& spec);
+TestAvi buildTestAvi(const TestMovieLayout& layout);
 
 // A fresh folder under the system's temporary folder, removed at destruction.
 class TempDir {

@@ -153,6 +153,7 @@ TEST_F(RegFileTest, MalformedFilesAreRefusedByLineAndChangeNothing) {
          "line 3: '100' is not a hex byte"},
         {"bad hex type", "REGEDIT4\n[HKLM\\A]\n\"a\"=hex(z):01\n", "line 3: hex(n): needs"},
         {"unknown data", "REGEDIT4\n[HKLM\\A]\n\"a\"=word:1\n", "line 3: value data must be"},
+        {"nothing after equals", "REGEDIT4\n[HKLM\\A]\n\"\"=\n", "line 3: value data expected after '='"},
         {"stray text", "REGEDIT4\n[HKLM\\A]\n\"a\"=\"b\"\nhello\n", "line 4: unexpected text 'hello'"},
     };
     HKEY key = create(HKEY_LOCAL_MACHINE, "A");
