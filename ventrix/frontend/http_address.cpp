@@ -7,6 +7,14 @@
 namespace ventrix::frontend {
 namespace {
 
+// Built by appending: g++ 12 warns falsely on a literal + string join here.
+std::string quoted(std::string_view text) {
+    std::string out(1, '"');
+    out.append(text);
+    out += '"';
+    return out;
+}
+
 constexpr std::string_view kPrefix = "http://";
 
 // The C library's text-to-integer reading: leading blanks, a sign, digits up
@@ -26,7 +34,7 @@ long long leadingInteger(std::string_view text) {
 
 kelvra::Result<HttpAddress> parseHttpAddress(std::string_view address) {
     if (address.substr(0, kPrefix.size()) != kPrefix)
-        return kelvra::makeError("\"" + std::string(address) + "\" does not begin with http://");
+        return kelvra::makeError(quoted(address) + " does not begin with http://");
     const std::string_view rest = address.substr(kPrefix.size());
     const std::size_t hostEnd = rest.find_first_of(":/");
     HttpAddress parsed;
@@ -37,7 +45,7 @@ kelvra::Result<HttpAddress> parseHttpAddress(std::string_view address) {
     if (rest[hostEnd] == ':') {
         const long long port = leadingInteger(rest.substr(hostEnd + 1));
         if (port < 1 || port > 65535)
-            return kelvra::makeError("\"" + std::string(address) + "\" has no usable port");
+            return kelvra::makeError(quoted(address) + " has no usable port");
         parsed.port = static_cast<int>(port);
         pathStart = rest.find('/', hostEnd + 1);
     }

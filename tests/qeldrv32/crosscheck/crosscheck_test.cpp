@@ -111,11 +111,10 @@ Bytes randomFrame(std::mt19937& rng, const Shape& s, bool intra) {
     if (intra) symbols[0] = static_cast<int>(rng() % std::min(endCode, 32));
     Bytes coded = treeStream(rng, tree, symbols);
 
-    Bytes f(8, 0);
-    put32(f, 0, intra ? 0 : 1 + rng() % 1000);
-    const std::size_t l = f.size();
+    const std::size_t l = 8;
     const std::size_t lumaHeader = intra ? 4 : 8;
-    f.resize(l + lumaHeader, 0);
+    Bytes f(l + lumaHeader, 0);
+    put32(f, 0, intra ? 0 : static_cast<std::uint32_t>(1 + rng() % 1000));
     f.insert(f.end(), coded.begin(), coded.end());
     const std::size_t maxRefinements = symbolsCount;  // one byte per odd column at most
     if (rng() % 4) {

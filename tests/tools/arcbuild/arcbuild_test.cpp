@@ -93,9 +93,11 @@ TEST_P(MethodTest, MembersReadBackThroughTheReader) {
     const MethodCase& c = GetParam();
     const auto [one, two] = kelvra_test::findCollidingNames(".bmp");
     std::vector<MemberInput> members;
-    for (std::size_t i = 0; i < 40; ++i)
-        members.push_back({"m" + std::to_string(i), sample(100 + i * 997, static_cast<unsigned>(i)),
-                           c.method, {c.mode, c.dictionary}});
+    for (std::size_t i = 0; i < 40; ++i) {
+        std::string name = std::to_string(i);
+        name.insert(name.begin(), 'm');
+        members.push_back({name, sample(100 + i * 997, static_cast<unsigned>(i)), c.method, {c.mode, c.dictionary}});
+    }
     members.push_back({one, sample(3000, 90), c.method, {c.mode, c.dictionary}});
     members.push_back({two, sample(3000, 91), c.method, {c.mode, c.dictionary}});
     const fs::path path = writeArchive(members);
