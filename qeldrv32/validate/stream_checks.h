@@ -1,6 +1,6 @@
 // The two stream kinds inside a frame, walked without writing anything the
-// decoder would see: prefix-coded symbol streams and LZ-packed streams.
-// Internal to the frame validator.
+// decoder would see: prefix-coded symbol streams (tree_walk.cpp) and
+// LZ-packed streams (lz_walk.cpp). Internal to the frame validator.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +10,10 @@
 #include "common/base/result.h"
 
 namespace qel::validate {
+
+inline kelvra::Error streamError(const std::string& what, const std::string& why) {
+    return kelvra::makeError(what + ": " + why);
+}
 
 struct FrameBytes {
     const std::uint8_t* data;

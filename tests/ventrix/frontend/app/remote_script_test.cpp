@@ -3,66 +3,25 @@
 // with the reason in the diagnostics; a local file of the same name wins.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <signal.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <memory>
 
-#include <chrono>
-#include <thread>
-
+#include "tests/support/python_http_server.h"
 #include "tests/ventrix/frontend/app/ventrix_sandbox.h"
 
 namespace ventrix::app::testing {
 namespace {
-
-int freePort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
-
-bool answers(int port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    ::close(fd);
-    return ok;
-}
 
 class RemoteScriptTest : public ::testing::Test {
 protected:
     void SetUp() override {
         sandbox.write("served/remote.cfg", R"(message("from the network", "remote");)");
         sandbox.write("served/sub.cfg", R"(message("sub from the network", "remote");)");
-        port = freePort();
-        const std::string portText = std::to_string(port), dir = (sandbox.work() / "served").string();
-        server = ::fork();
-        if (server == 0) {
-            ::execlp("python3", "python3", "-m", "http.server", portText.c_str(), "--bind", "127.0.0.1",
-                     "--directory", dir.c_str(), static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        // Bounded wait for the server to come up.
-        for (int i = 0; i < 200 && !answers(port); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        ASSERT_TRUE(answers(port)) << "python3 -m http.server did not start";
+        server = std::make_unique<kelvra_test::PythonHttpServer>(sandbox.work() / "served");
+        ASSERT_TRUE(server->running()) << "python3 -m http.server did not start";
+        port = server->port();
     }
     void TearDown() override {
-        if (server > 0) {
-            ::kill(server, SIGTERM);
-            ::waitpid(server, nullptr, 0);
-        }
+        server.reset();
     }
 
     std::string address(const std::string& file) const {
@@ -71,7 +30,7 @@ protected:
 
     VentrixSandbox sandbox;
     int port = 0;
-    pid_t server = -1;
+    std::unique_ptr<kelvra_test::PythonHttpServer> server;
 };
 
 TEST_F(RemoteScriptTest, RunsOnlyWhenAllowed) {
