@@ -219,7 +219,7 @@ TEST_F(Crosscheck, RandomSequencesMatchThePlainReading) {
                                       std::to_string(s.width) + "x" + std::to_string(s.height) + " v" +
                                       std::to_string(s.version) + " mode " + std::to_string(out.mode);
             ASSERT_EQ(0, std::memcmp(block.data() + 60, ref.luma.data(), ref.luma.size())) << where << ": luma";
-            if (chromaAt) {
+            if (chromaAt && !ref.chroma.empty()) {
                 ASSERT_EQ(0, std::memcmp(block.data() + chromaAt, ref.chroma.data(), ref.chroma.size() * 2))
                     << where << ": chroma";
             }
