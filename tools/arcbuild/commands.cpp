@@ -8,7 +8,7 @@
 #include <iomanip>
 
 #include "common/base/file_io.h"
-#include "tools/arcbuild/archive_inspect.h"
+#include "tools/arcbuild/archive_contents.h"
 #include "tools/arcbuild/build_command.h"
 #include "tools/arcbuild/progress.h"
 

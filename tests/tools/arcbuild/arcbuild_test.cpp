@@ -9,7 +9,7 @@
 
 #include "common/base/file_io.h"
 #include "tests/ventrix/file/colliding_names.h"
-#include "tools/arcbuild/archive_inspect.h"
+#include "tools/arcbuild/archive_contents.h"
 #include "tools/arcbuild/archive_writer.h"
 #include "tools/arcbuild/commands.h"
 #include "ventrix/file/trees.h"

@@ -1,6 +1,6 @@
 // The read side of arcbuild: whole archive in memory, parsed and decoded by
 // the same code the front end's reader uses.
-#include "tools/arcbuild/archive_inspect.h"
+#include "tools/arcbuild/archive_contents.h"
 
 #include "common/base/file_io.h"
 #include "ventrix/file/tree_hash.h"
