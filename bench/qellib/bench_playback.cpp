@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 
@@ -17,6 +18,7 @@
 namespace {
 
 constexpr std::uint32_t kFrames = 30;
+constexpr int kRepetitions = 7;  // the ratios use the medians of these
 
 qelenc::RgbImage scene(std::uint32_t w, std::uint32_t h, std::uint32_t n) {
     qelenc::RgbImage image{w, h, std::vector<std::uint8_t>(std::size_t(w) * h * 3)};
@@ -73,7 +75,7 @@ void BM_PlaybackPath(benchmark::State& state) {
     }
     state.counters["frames/s"] = benchmark::Counter(double(kFrames), benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_PlaybackPath)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PlaybackPath)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
 
 // The reading and checking share of the playback path, for the breakdown.
 void BM_ReadAndValidate(benchmark::State& state) {
@@ -86,7 +88,7 @@ void BM_ReadAndValidate(benchmark::State& state) {
     }
     state.counters["frames/s"] = benchmark::Counter(double(kFrames), benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_ReadAndValidate)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ReadAndValidate)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
 
 void BM_DecodeDrawFromMemory(benchmark::State& state) {
     const Clip& clip = clip640();
@@ -102,7 +104,7 @@ void BM_DecodeDrawFromMemory(benchmark::State& state) {
     }
     state.counters["frames/s"] = benchmark::Counter(double(kFrames), benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_DecodeDrawFromMemory)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_DecodeDrawFromMemory)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
 
 void BM_Encode320(benchmark::State& state) {
     std::vector<qelenc::RgbImage> source;
@@ -116,14 +118,14 @@ void BM_Encode320(benchmark::State& state) {
     state.counters["frames/s"] = benchmark::Counter(double(kFrames), benchmark::Counter::kIsIterationInvariantRate);
     state.counters["PSNR dB"] = psnr;
 }
-BENCHMARK(BM_Encode320)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Encode320)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
 
-// Keeps the mean time of each benchmark for the ratios.
+// Keeps the median CPU time of each benchmark for the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const auto& run : runs) {
-            if (run.aggregate_name == "mean") {
+            if (run.aggregate_name == "median") {
                 // CPU time: the machine may be shared while this runs.
                 m_seconds[run.run_name.function_name] = run.GetAdjustedCPUTime();
                 for (const auto& [name, counter] : run.counters) m_counters[run.run_name.function_name + " " + name] = counter.value;
@@ -135,9 +137,30 @@ public:
     std::map<std::string, double> m_counters;
 };
 
+// --dump_clip=FILE writes the source frames of the 640 x 480 clip as raw
+// RGB24 and exits, so that other encoders can be timed on the same clip.
+void dumpClip(int argc, char** argv) {
+    const std::string flag = "--dump_clip=";
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.rfind(flag, 0) != 0) continue;
+        std::FILE* out = std::fopen(arg.c_str() + flag.size(), "wb");
+        if (!out) {
+            std::fprintf(stderr, "cannot write %s\n", arg.c_str() + flag.size());
+            std::exit(1);
+        }
+        for (std::uint32_t n = 0; n < kFrames; ++n) {
+            const auto image = scene(640, 480, n);
+            std::fwrite(image.pixels.data(), 1, image.pixels.size(), out);
+        }
+        std::exit(std::fclose(out) == 0 ? 0 : 1);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    dumpClip(argc, argv);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -149,6 +172,9 @@ int main(int argc, char** argv) {
         std::printf("reading and validating alone / decode+draw from memory: %.3f of the time\n",
                     t.at("BM_ReadAndValidate") / t.at("BM_DecodeDrawFromMemory"));
     const auto& c = reporter.m_counters;
+    if (c.count("BM_PlaybackPath frames/s") && c.count("BM_DecodeDrawFromMemory frames/s"))
+        std::printf("playback path: %.0f frames/s, decode+draw from memory: %.0f frames/s\n",
+                    c.at("BM_PlaybackPath frames/s"), c.at("BM_DecodeDrawFromMemory frames/s"));
     if (c.count("BM_Encode320 frames/s"))
         std::printf("qelenc at 320 x 240: %.1f frames/s (goal >= 30), PSNR %.2f dB (goal >= 32)\n",
                     c.at("BM_Encode320 frames/s"), c.at("BM_Encode320 PSNR dB"));

@@ -3,6 +3,7 @@
 // checked against the same limits the decoder assumes.
 #include "qeldrv32/validate/frame_validator.h"
 
+#include <algorithm>
 #include <string>
 
 #include "common/base/byte_reader.h"
@@ -38,6 +39,7 @@ private:
     kelvra::Status deltaLuma();
     kelvra::Status refinements(std::uint64_t first, std::uint64_t second, bool two);
     std::uint32_t word(std::uint64_t at) const { return kelvra::loadUint32LE(m_f.data + at); }
+    std::uint64_t likelyLumaEnd(std::uint64_t start) const;
     std::size_t symbolCount() const { return std::size_t(m_p.width) * m_p.height / 2; }
 
     const FrameParams& m_p;
@@ -91,9 +93,20 @@ kelvra::Status Check::chroma(std::uint64_t start) {
     return kelvra::success();
 }
 
+// Where the symbol stream starting at `start` should end if the offsets
+// are honest: at the first section that follows it. Only a hint for the walk.
+std::uint64_t Check::likelyLumaEnd(std::uint64_t start) const {
+    std::uint64_t end = m_f.size;
+    const std::uint32_t refinement = word(8), chroma = word(4);
+    if (refinement && 8ull + refinement > start) end = std::min<std::uint64_t>(end, 8ull + refinement);
+    if (!(m_p.flags & kFlagLumaOnlyBit) && chroma && 4ull + chroma > start)
+        end = std::min<std::uint64_t>(end, 4ull + chroma);
+    return end;
+}
+
 kelvra::Status Check::intraLuma() {
     if (m_f.size < 12) return kelvra::makeError("intra luma: frame ends inside the refinement offset");
-    auto walk = validate::walkTreeStream(m_f, 12, symbolCount(), "intra luma");
+    auto walk = validate::walkTreeStream(m_f, 12, symbolCount(), "intra luma", likelyLumaEnd(12));
     if (!walk) return walk.error();
     if (walk->firstSymbol >= 32)
         return kelvra::makeError("intra luma: first symbol " + num(walk->firstSymbol) + " is not below 32");
@@ -103,7 +116,7 @@ kelvra::Status Check::intraLuma() {
 
 kelvra::Status Check::deltaLuma() {
     if (m_f.size < 16) return kelvra::makeError("delta luma: frame ends inside the refinement offsets");
-    auto walk = validate::walkTreeStream(m_f, 16, symbolCount(), "delta luma");
+    auto walk = validate::walkTreeStream(m_f, 16, symbolCount(), "delta luma", likelyLumaEnd(16));
     if (!walk) return walk.error();
     const std::uint32_t first = word(8);
     if (first == 0) return kelvra::success();  // the second offset is not read then

@@ -1,9 +1,10 @@
 // Walking an LZ-packed stream for the frame validator without unpacking it.
 // Commands are decoded through a table indexed by the op byte, so that the
 // four command forms cost the same few loads and no branch on the form; the
-// last three bytes of a stream go through the plain decoding, which never
-// reads a parameter byte past the frame.
+// last bytes of a stream go through the plain decoding, which never reads a
+// parameter byte past the frame.
 #include <array>
+#include <optional>
 #include <string>
 
 #include "qeldrv32/validate/stream_checks.h"
@@ -22,26 +23,25 @@ struct LzCommand {
     bool last = false;
 };
 
-// Decodes the command at in[0]; `left` (>= 1) bytes remain. False when its
-// parameter bytes pass the end.
-bool readCommand(const std::uint8_t* in, std::size_t left, LzCommand& c) {
+// Decodes the command at in[0]; `left` (>= 1) bytes remain. Nothing when
+// its parameter bytes pass the end.
+std::optional<LzCommand> readCommand(const std::uint8_t* in, std::size_t left) {
     const unsigned op = in[0];
     if (op < 0x80) {
-        if (left < 2) return false;
-        c = {2, op & 3u, ((op & 0x60u) << 3) + in[1] + 1u, ((op >> 2) & 7u) + 3u, false};
-    } else if (op < 0xC0) {
-        if (left < 3) return false;
-        c = {3, std::size_t(in[1] >> 6), ((in[1] & 0x3Fu) << 8) + in[2] + 1u, (op & 0x3Fu) + 4u, false};
-    } else if (op < 0xE0) {
-        if (left < 4) return false;
-        c = {4, op & 3u, ((op & 0x10u) << 12) + (unsigned(in[1]) << 8) + in[2] + 1u, ((op & 0x0Cu) << 6) + in[3] + 5u,
-             false};
-    } else if (op < 0xFC) {
-        c = {1, ((op & 0x1Fu) << 2) + 4u, 0, 0, false};
-    } else {
-        c = {1, op & 3u, 0, 0, true};
+        if (left < 2) return std::nullopt;
+        return LzCommand{2, op & 3u, ((op & 0x60u) << 3) + in[1] + 1u, ((op >> 2) & 7u) + 3u, false};
     }
-    return true;
+    if (op < 0xC0) {
+        if (left < 3) return std::nullopt;
+        return LzCommand{3, std::size_t(in[1] >> 6), ((in[1] & 0x3Fu) << 8) + in[2] + 1u, (op & 0x3Fu) + 4u, false};
+    }
+    if (op < 0xE0) {
+        if (left < 4) return std::nullopt;
+        return LzCommand{4, op & 3u, ((op & 0x10u) << 12) + (unsigned(in[1]) << 8) + in[2] + 1u,
+                         ((op & 0x0Cu) << 6) + in[3] + 5u, false};
+    }
+    if (op < 0xFC) return LzCommand{1, ((op & 0x1Fu) << 2) + 4u, 0, 0, false};
+    return LzCommand{1, op & 3u, 0, 0, true};
 }
 
 // readCommand as arithmetic on the op byte's row, given the three bytes
@@ -93,12 +93,126 @@ inline LzCommand decodeWithRow(const std::uint8_t* in) {
 }
 
 // Index of the first byte outside low..high, or size when there is none.
-inline std::size_t firstOutside(const std::uint8_t* p, std::size_t size, unsigned low, unsigned high) {
+std::size_t firstOutside(const std::uint8_t* p, std::size_t size, unsigned low, unsigned high) {
     if (low > high) return 0;  // an empty range (no table entries) refuses every byte
     const unsigned span = high - low;
     for (std::size_t i = 0; i < size; ++i)
         if (unsigned(p[i]) - low > span) return i;
     return size;
+}
+
+// The literal check, shaped for the common command of at most four
+// literals: a branch-free test of four bytes through a per-stream table,
+// and the exact search only once a byte is out of range.
+class LiteralRange {
+public:
+    LiteralRange(unsigned low, unsigned high) : m_low(low), m_high(high) {
+        for (unsigned v = 0; v < 256; ++v) m_outside[v] = v < low || v > high;
+    }
+
+    // Whether any of `count` literals at `p` lies outside the range;
+    // `readable` bytes may be read there.
+    bool anyOutside(const std::uint8_t* p, std::size_t count, std::size_t readable) const {
+        if (count <= 4 && readable >= 4)
+            return ((m_outside[p[0]] | m_outside[p[1]] << 1 | m_outside[p[2]] << 2 | m_outside[p[3]] << 3) &
+                    ((1u << count) - 1)) != 0;
+        return firstOutside(p, count, m_low, m_high) < count;
+    }
+
+    void record(const std::uint8_t* p, std::size_t count, std::size_t position, LzMeasure& m) const {
+        const std::size_t at = firstOutside(p, count, m_low, m_high);
+        m.outOfRange = true;
+        m.badPosition = position + at;
+        m.badValue = p[at];
+    }
+
+private:
+    unsigned m_low;
+    unsigned m_high;
+    std::array<std::uint8_t, 256> m_outside{};
+};
+
+enum class Step : std::uint8_t { Go, Last, Unended, TooLong, CopiesBefore };
+
+// One command with every check, on the caller's locals (inlined, they stay
+// in registers: a counter living in the result would go through memory on
+// every command).
+template <bool kCheckRange>
+inline Step exactStep(const std::uint8_t* in, std::size_t size, std::size_t capacity, const LiteralRange* range,
+                      std::size_t& ip, std::size_t& produced, LzMeasure& m) {
+    LzCommand c;
+    if (size - ip >= 4) {
+        c = decodeWithRow(in + ip);
+    } else if (ip >= size) {
+        return Step::Unended;
+    } else if (auto slow = readCommand(in + ip, size - ip)) {
+        c = *slow;
+    } else {
+        return Step::Unended;
+    }
+    ip += c.header;
+    if (c.literals > size - ip) return Step::Unended;
+    if (c.literals > capacity - produced) return Step::TooLong;
+    if constexpr (kCheckRange) {
+        if (range->anyOutside(in + ip, c.literals, size - ip) && !m.outOfRange)
+            range->record(in + ip, c.literals, produced, m);
+    }
+    ip += c.literals;
+    produced += c.literals;
+    if (c.last) return Step::Last;
+    // A command without a copy has offset and length 0 and passes both.
+    if (c.offset > produced) return Step::CopiesBefore;
+    if (c.length > capacity - produced) return Step::TooLong;
+    produced += c.length;
+    return Step::Go;
+}
+
+// The longest command: four header bytes and 128 literals.
+constexpr std::size_t kLongestCommand = 4 + 128;
+
+// Walks a stream command by command. Far from the end of the frame no
+// command can run past it, so the loop only asks one question per command:
+// is anything unusual here (the end command, output past the capacity, a
+// copy from before the start, a literal out of range)? Only then is the
+// command taken again with every check, in order, by exactStep.
+template <bool kCheckRange>
+kelvra::Result<LzMeasure> walkCommands(const std::uint8_t* in, std::size_t size, std::size_t capacity,
+                                       const std::string& what, const LiteralRange* range) {
+    LzMeasure m;
+    std::size_t produced = 0;
+    std::size_t ip = 0;
+    const std::size_t roomy = size > kLongestCommand ? size - kLongestCommand : 0;
+    for (;;) {
+        Step s = Step::Go;
+        if (ip < roomy) {
+            const LzCommand c = decodeWithRow(in + ip);
+            const std::size_t literalsAt = ip + c.header;
+            const std::size_t afterLiterals = produced + c.literals;
+            bool unusual = c.last | (c.offset > afterLiterals) | (afterLiterals + c.length > capacity);
+            if constexpr (kCheckRange) unusual |= range->anyOutside(in + literalsAt, c.literals, size - literalsAt);
+            if (!unusual) {
+                ip = literalsAt + c.literals;
+                produced = afterLiterals + c.length;
+                continue;
+            }
+        }
+        s = exactStep<kCheckRange>(in, size, capacity, range, ip, produced, m);
+        if (s == Step::Go) continue;
+        switch (s) {
+        case Step::Last:
+            m.produced = produced;
+            return m;
+        case Step::TooLong:
+            return streamError(what, "packed stream unpacks to more than " + std::to_string(capacity) + " bytes");
+        case Step::CopiesBefore:
+            return streamError(what, "packed stream copies from before its output start (after " +
+                                         std::to_string(produced) + " bytes)");
+        case Step::Unended:
+        case Step::Go:
+            break;
+        }
+        return streamError(what, "packed stream runs past the frame end without its end command");
+    }
 }
 
 }  // namespace
@@ -110,41 +224,9 @@ kelvra::Result<LzMeasure> measureLzStream(FrameBytes frame, std::uint64_t start,
                                      std::to_string(frame.size) + "-byte frame");
     const std::uint8_t* in = frame.data + start;
     const std::size_t size = frame.size - start;
-    const bool checkRange = low > 0 || high < 255;
-    auto unended = [&] { return streamError(what, "packed stream runs past the frame end without its end command"); };
-    auto tooLong = [&] {
-        return streamError(what, "packed stream unpacks to more than " + std::to_string(capacity) + " bytes");
-    };
-    LzMeasure m;
-    std::size_t ip = 0;
-    for (;;) {
-        LzCommand c;
-        if (size - ip >= 4) {
-            c = decodeWithRow(in + ip);
-        } else if (ip >= size || !readCommand(in + ip, size - ip, c)) {
-            return unended();
-        }
-        ip += c.header;
-        if (c.literals > size - ip) return unended();
-        if (c.literals > capacity - m.produced) return tooLong();
-        if (checkRange && !m.outOfRange) {
-            const std::size_t at = firstOutside(in + ip, c.literals, low, high);
-            if (at < c.literals) {
-                m.outOfRange = true;
-                m.badPosition = m.produced + at;
-                m.badValue = in[ip + at];
-            }
-        }
-        ip += c.literals;
-        m.produced += c.literals;
-        if (c.last) return m;
-        // A command without a copy has offset and length 0 and passes both.
-        if (c.offset > m.produced)
-            return streamError(what, "packed stream copies from before its output start (after " +
-                                         std::to_string(m.produced) + " bytes)");
-        if (c.length > capacity - m.produced) return tooLong();
-        m.produced += c.length;
-    }
+    if (low == 0 && high >= 255) return walkCommands<false>(in, size, capacity, what, nullptr);
+    const LiteralRange range(low, high);
+    return walkCommands<true>(in, size, capacity, what, &range);
 }
 
 }  // namespace qel::validate

@@ -27,9 +27,11 @@ struct TreeWalk {
 
 // Walks the coded stream at `start` to its end code. Fails when the header,
 // pairs or bits leave the frame, a code is 128 or above or names no node, or
-// more than `expectedSymbols` symbols come before the end code.
+// more than `expectedSymbols` symbols come before the end code. `likelyEnd`
+// is where the frame's layout says the stream ends (the frame size when it
+// does not say): only a hint for splitting the work, never trusted.
 kelvra::Result<TreeWalk> walkTreeStream(FrameBytes frame, std::uint64_t start, std::size_t expectedSymbols,
-                                        const std::string& what);
+                                        const std::string& what, std::uint64_t likelyEnd = ~std::uint64_t(0));
 
 // What walking an LZ stream without unpacking it learns: the unpacked size,
 // and the first unpacked byte outside the allowed range (every unpacked byte

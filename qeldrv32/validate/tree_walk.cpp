@@ -1,9 +1,11 @@
 // Walking a prefix-coded symbol stream for the frame validator. The walk
 // counts symbols up to the end code exactly as a bit-by-bit walk from the
-// root would, but a table built per stream takes kWindowBits bits at a time:
-// each window gives the whole codes it holds, or, for a code longer than the
-// window, the inner node where a bit-by-bit walk goes on. A tree whose inner
-// nodes loop without output shows up as a walk that runs out of frame.
+// root would, with the same refusals, but a table built per stream takes
+// kWindowBits bits at a time: each window gives how many whole codes it
+// holds and the bits they take, or, for a code longer than the window, the
+// inner node where a bit-by-bit walk goes on. A tree whose inner nodes loop
+// without output shows up as a walk that runs out of frame.
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
@@ -17,7 +19,6 @@ namespace {
 constexpr unsigned kCodeLimit = 128;
 constexpr int kWindowBits = 11;
 constexpr std::size_t kWindowCount = std::size_t(1) << kWindowBits;
-constexpr std::uint32_t kWindowMask = kWindowCount - 1;
 
 enum class Leaf : std::uint8_t { Symbol, End, Inner };
 
@@ -61,14 +62,31 @@ struct Window {
 };
 
 using WindowTable = std::array<Window, kWindowCount>;
+using FirstTable = std::array<FirstCode, kWindowCount>;
 
+// Builds the table in time linear in its size: the codes in a window are its
+// first code and then the codes of the shorter window behind it, so windows
+// of every width from 0 to kWindowBits bits are worked out shortest first,
+// the r-bit window u of the narrower ones kept at index (1 << r) | u. Every
+// entry is written before it is read, so nothing is cleared first.
 class TableBuilder {
 public:
-    explicit TableBuilder(const Tree& tree) : m_tree(tree) {}
+    TableBuilder(const Tree& tree, FirstTable& first) : m_tree(tree), m_first(first) {}
 
     void build(WindowTable& table) {
         fillFirst(m_tree.root(), 0, 0);
-        for (std::uint32_t v = 0; v < kWindowCount; ++v) table[v] = windowOf(v);
+        m_part[1] = Window{};
+        for (unsigned r = 1; r < kWindowBits; ++r)
+            for (std::uint32_t u = 0; u < (std::uint32_t(1) << r); ++u) m_part[(std::uint32_t(1) << r) | u] = windowOf(u, r);
+        for (std::uint32_t v = 0; v < kWindowCount; ++v) {
+            Window w = windowOf(v, kWindowBits);
+            if (w.symbols == 0 && w.kind != WindowKind::End) {
+                w.kind = WindowKind::Long;
+                w.node = m_first[v].code;
+                w.bits = kWindowBits;
+            }
+            table[v] = w;
+        }
     }
 
 private:
@@ -88,119 +106,282 @@ private:
         }
     }
 
-    // Later codes are read from the window shifted left, zeros coming in
-    // behind; a code only counts when all its bits lie inside the window.
-    Window windowOf(std::uint32_t window) const {
+    // The r-bit window u, from its first code and the narrower windows.
+    Window windowOf(std::uint32_t u, unsigned r) const {
         Window w;
-        unsigned pos = 0;
-        while (pos < kWindowBits) {
-            const FirstCode& f = m_first[(window << pos) & kWindowMask];
-            if (f.kind == Leaf::Inner || f.length > kWindowBits - pos) break;
-            pos += f.length;
-            if (f.kind == Leaf::End) {
-                w.kind = WindowKind::End;
-                break;
-            }
-            ++w.symbols;
+        const FirstCode& f = m_first[u << (kWindowBits - r)];
+        if (f.kind == Leaf::Inner || f.length > r) return w;
+        if (f.kind == Leaf::End) {
+            w.kind = WindowKind::End;
+            w.bits = f.length;
+            return w;
         }
-        if (w.symbols == 0 && w.kind != WindowKind::End) {
-            w.kind = WindowKind::Long;
-            w.node = m_first[window].code;
-            pos = kWindowBits;
-        }
-        w.bits = static_cast<std::uint8_t>(pos);
+        const unsigned rest = r - f.length;
+        w = m_part[(std::uint32_t(1) << rest) | (u & ((std::uint32_t(1) << rest) - 1))];
+        ++w.symbols;
+        w.bits = static_cast<std::uint8_t>(w.bits + f.length);
         return w;
     }
 
     const Tree& m_tree;
-    std::array<FirstCode, kWindowCount> m_first{};
+    FirstTable& m_first;
+    std::array<Window, kWindowCount> m_part;
 };
 
-// Most significant bit first, never loading a byte past `end`.
-class BitReader {
-public:
-    BitReader(const std::uint8_t* bits, const std::uint8_t* end) : m_next(bits), m_end(end) {}
+// Where a walk stands: bits in hand at the top of `buf` (below them zeros or
+// the same later bits), the next byte to load, symbols so far.
+struct WalkState {
+    const std::uint8_t* next;
+    std::uint64_t buf = 0;
+    int avail = 0;
+    std::size_t symbols = 0;
+};
 
-    std::uint64_t buffer() const { return m_buf; }
-    int available() const { return m_avail; }
-    void consume(int n) {
-        m_buf <<= n;
-        m_avail -= n;
-    }
-    // Brings at least 57 bits in hand, or every bit left.
-    void refill() {
-        if (m_end - m_next >= 8) {
-            std::uint64_t w;
-            std::memcpy(&w, m_next, 8);
-            w = __builtin_bswap64(w);
-            const int take = (63 - m_avail) >> 3;
-            m_buf |= w >> m_avail;
-            m_next += take;
-            m_avail += take * 8;
-            return;
-        }
-        while (m_avail <= 56 && m_next < m_end) {
-            m_buf |= std::uint64_t(*m_next++) << (56 - m_avail);
-            m_avail += 8;
-        }
-    }
+// The fast refill, for a caller that made sure 8 bytes are there; on plain
+// locals, which stay in registers once this is inlined. Leaves at least 57
+// bits in hand.
+inline void refillEight(const std::uint8_t*& next, std::uint64_t& buf, int& avail) {
+    std::uint64_t loaded;
+    std::memcpy(&loaded, next, 8);
+    loaded = __builtin_bswap64(loaded);
+    const int take = (63 - avail) >> 3;
+    buf |= loaded >> avail;
+    next += take;
+    avail += take * 8;
+}
 
-private:
-    const std::uint8_t* m_next;
-    const std::uint8_t* m_end;
-    std::uint64_t m_buf = 0;  // bits in hand at the top; below them zeros or the same later bits
-    int m_avail = 0;
+// Brings at least 57 bits in hand, or every bit left; never loads a byte at
+// or past `end`.
+inline void refill(WalkState& s, const std::uint8_t* end) {
+    if (end - s.next >= 8) {
+        refillEight(s.next, s.buf, s.avail);
+        return;
+    }
+    while (s.avail <= 56 && s.next < end) {
+        s.buf |= std::uint64_t(*s.next++) << (56 - s.avail);
+        s.avail += 8;
+    }
+}
+
+// A code boundary of a second walk started mid-stream, and its symbols
+// since that start.
+struct Mark {
+    std::uint64_t position;
+    std::size_t symbols;
 };
 
 class Walk {
 public:
-    Walk(const Tree& tree, BitReader reader, std::size_t expected, const std::string& what)
-        : m_tree(tree), m_reader(reader), m_expected(expected), m_what(what) {}
+    Walk(const Tree& tree, const std::uint8_t* bits, const std::uint8_t* end, std::size_t expected,
+         const std::string& what)
+        : m_tree(tree), m_bits(bits), m_end(end), m_expected(expected), m_what(what) {}
 
-    kelvra::Status run(const WindowTable& table) {
-        for (;;) {
-            if (m_reader.available() < kWindowBits) {
-                m_reader.refill();
-                if (m_reader.available() < kWindowBits) return walkCodes(kRunToEnd);
-            }
-            const Window& w = table[m_reader.buffer() >> (64 - kWindowBits)];
-            m_reader.consume(w.bits);
-            m_symbols += w.symbols;
-            if (m_symbols > m_expected) return tooMany();
-            if (w.kind == WindowKind::Codes) continue;
-            if (w.kind == WindowKind::End) return ended();
-            if (auto s = walkCodes(1, w.node); s.ended || !s.status) return s.status;
-        }
+    // `likelyBytes` guesses the stream's length; the walk is split at its
+    // middle when that lies well inside the frame.
+    kelvra::Status run(const WindowTable& table, const FirstTable& first, std::uint64_t likelyBytes) {
+        const std::uint64_t size = static_cast<std::uint64_t>(m_end - m_bits);
+        const std::uint64_t middle = std::min(likelyBytes, size) / 2;
+        if (middle < kSplitBytes / 2 || size - middle < kSplitBytes / 2) return runFrom(table, 0, 0);
+        return runSplit(table, first, static_cast<std::size_t>(middle));
     }
 
     std::size_t symbols() const { return m_symbols; }
 
 private:
     static constexpr std::size_t kRunToEnd = ~std::size_t(0);
+    // Streams shorter than this are walked in one piece.
+    static constexpr std::size_t kSplitBytes = 1024;
+    // How far past the middle the first walk looks for the second.
+    static constexpr std::size_t kMarks = 256;
 
     struct Outcome {
         kelvra::Status status;
         bool ended;
     };
 
+    std::uint64_t positionOf(const std::uint8_t* next, int avail) const {
+        return std::uint64_t(next - m_bits) * 8 - avail;
+    }
+
+    // Positions handed here lie inside the bits or just at their end.
+    WalkState stateAt(std::uint64_t position, std::size_t symbols) const {
+        WalkState s{m_bits + position / 8, 0, 0, symbols};
+        refill(s, m_end);
+        s.buf <<= position % 8;
+        s.avail -= static_cast<int>(position % 8);
+        return s;
+    }
+
+    // The plain walk from a code boundary. The hot loop keeps the walk in
+    // locals (a WalkState whose address is taken would live in memory); the
+    // rare long codes and the last few bytes of the frame go bit by bit.
+    kelvra::Status runFrom(const WindowTable& table, std::uint64_t position, std::size_t symbolsSoFar) {
+        const WalkState start = stateAt(position, symbolsSoFar);
+        const std::uint8_t* next = start.next;
+        const std::uint8_t* const end = m_end;
+        const std::size_t expected = m_expected;
+        std::uint64_t buf = start.buf;
+        int avail = start.avail;
+        std::size_t symbols = start.symbols;
+        if (symbols > expected) return tooMany();
+        for (;;) {
+            if (avail < kWindowBits) {
+                if (end - next < 8) {
+                    WalkState s{next, buf, avail, symbols};
+                    return walkCodes(s, kRunToEnd, m_tree.root()).status;
+                }
+                refillEight(next, buf, avail);
+            }
+            const Window w = table[buf >> (64 - kWindowBits)];
+            buf <<= w.bits;
+            avail -= w.bits;
+            symbols += w.symbols;
+            if (symbols > expected) return tooMany();
+            if (w.kind == WindowKind::Codes) continue;
+            if (w.kind == WindowKind::End) return ended(symbols);
+            WalkState s{next, buf, avail, symbols};
+            if (Outcome o = walkCodes(s, 1, w.node); o.ended) return o.status;
+            next = s.next;
+            buf = s.buf;
+            avail = s.avail;
+            symbols = s.symbols;
+        }
+    }
+
+    // Two walks at once, to overlap their chains of dependent loads: the
+    // true one from the start, and a second from the middle byte, as if a
+    // code began there. Prefix codes fall into step within a few codes, so
+    // once the first walk passes the middle it soon stands on a code
+    // boundary the second one also stood on; from there both walks are the
+    // same, and the first one jumps to where the second stopped. The second
+    // walk stops at the end code or near the frame end, leaving those to
+    // the plain walk, and counts without judging. Without a meeting point the
+    // first walk simply goes on alone.
+    kelvra::Status runSplit(const WindowTable& table, const FirstTable& first, std::size_t middle) {
+        const std::uint64_t middleBit = std::uint64_t(middle) * 8;
+        const std::uint8_t* const end = m_end;
+        const std::size_t expected = m_expected;
+        // The first walk stays far from the frame end: it stops soon after
+        // the middle, which lies at least kSplitBytes / 2 before the end.
+        const std::uint8_t* aNext = m_bits;
+        std::uint64_t aBuf = 0;
+        int aAvail = 0;
+        std::size_t aSymbols = 0;
+        const std::uint8_t* bNext = m_bits + middle;
+        std::uint64_t bBuf = 0;
+        int bAvail = 0;
+        std::size_t bSymbols = 0;
+        bool bGoing = true;
+        std::array<Mark, kMarks> marks;
+        std::size_t markCount = 0;
+        marks[markCount++] = {middleBit, 0};
+        for (;;) {
+            if (aAvail < kWindowBits) refillEight(aNext, aBuf, aAvail);
+            const Window wa = table[aBuf >> (64 - kWindowBits)];
+            if (bGoing) {
+                if (bAvail < kWindowBits) {
+                    if (end - bNext < 8)
+                        bGoing = false;
+                    else
+                        refillEight(bNext, bBuf, bAvail);
+                }
+                const Window wb = table[bBuf >> (64 - kWindowBits)];
+                if (bGoing && wb.kind == WindowKind::Codes) {
+                    bBuf <<= wb.bits;
+                    bAvail -= wb.bits;
+                    bSymbols += wb.symbols;
+                    if (markCount < kMarks) marks[markCount++] = {positionOf(bNext, bAvail), bSymbols};
+                } else if (bGoing && wb.kind == WindowKind::Long) {
+                    WalkState s{bNext, bBuf << kWindowBits, bAvail - kWindowBits, bSymbols};
+                    if (finishCode(s, wb.node)) {
+                        bNext = s.next;
+                        bBuf = s.buf;
+                        bAvail = s.avail;
+                        bSymbols = s.symbols;
+                        if (markCount < kMarks) marks[markCount++] = {positionOf(bNext, bAvail), bSymbols};
+                    } else {
+                        bGoing = false;
+                    }
+                } else {
+                    bGoing = false;
+                }
+            }
+            aBuf <<= wa.bits;
+            aAvail -= wa.bits;
+            aSymbols += wa.symbols;
+            if (aSymbols > expected) return tooMany();
+            if (wa.kind == WindowKind::End) return ended(aSymbols);
+            if (wa.kind == WindowKind::Long) {
+                WalkState s{aNext, aBuf, aAvail, aSymbols};
+                if (Outcome o = walkCodes(s, 1, wa.node); o.ended) return o.status;
+                aNext = s.next;
+                aBuf = s.buf;
+                aAvail = s.avail;
+                aSymbols = s.symbols;
+            }
+            if (positionOf(aNext, aAvail) >= middleBit) break;
+        }
+        std::uint64_t position = positionOf(aNext, aAvail);
+        std::size_t symbols = aSymbols;
+        const Mark stop{positionOf(bNext, bAvail), bSymbols};
+        // Code by code from the middle until a mark is met or passed.
+        for (std::size_t j = 0;;) {
+            while (j < markCount && marks[j].position < position) ++j;
+            if (j == markCount) break;
+            if (marks[j].position == position)
+                return runFrom(table, stop.position, symbols + (stop.symbols - marks[j].symbols));
+            if (end - (m_bits + position / 8) < 8) break;
+            std::uint64_t w;
+            std::memcpy(&w, m_bits + position / 8, 8);
+            w = __builtin_bswap64(w) << (position % 8);
+            const FirstCode& f = first[w >> (64 - kWindowBits)];
+            if (f.kind != Leaf::Symbol) break;
+            position += f.length;
+            ++symbols;
+        }
+        return runFrom(table, position, symbols);
+    }
+
+    // The second walk's long code, bit by bit from `node`: true once it
+    // ends in a symbol, false at the end code or the frame end.
+    bool finishCode(WalkState& s, unsigned node) const {
+        for (;;) {
+            if (s.avail == 0) {
+                refill(s, m_end);
+                if (s.avail == 0) return false;
+            }
+            const unsigned c = m_tree.child(node, static_cast<unsigned>(s.buf >> 63));
+            s.buf <<= 1;
+            --s.avail;
+            const Leaf kind = m_tree.classify(c);
+            if (kind == Leaf::Symbol) {
+                ++s.symbols;
+                return true;
+            }
+            if (kind == Leaf::End) return false;
+            node = c;
+        }
+    }
+
     // Bit by bit from `node` until `codes` codes are whole (the first from
     // `node`, later ones from the root) or the stream ends one way or another.
-    Outcome walkCodes(std::size_t codes, unsigned node) {
+    Outcome walkCodes(WalkState& s, std::size_t codes, unsigned node) {
         while (codes > 0) {
-            if (m_reader.available() == 0) {
-                m_reader.refill();
-                if (m_reader.available() == 0) return {runsPast(), true};
+            if (s.avail == 0) {
+                refill(s, m_end);
+                if (s.avail == 0) return {runsPast(s.symbols), true};
             }
-            const unsigned c = m_tree.child(node, static_cast<unsigned>(m_reader.buffer() >> 63));
-            m_reader.consume(1);
+            const unsigned c = m_tree.child(node, static_cast<unsigned>(s.buf >> 63));
+            s.buf <<= 1;
+            --s.avail;
             switch (m_tree.classify(c)) {
             case Leaf::Inner:
                 node = c;
                 continue;
             case Leaf::End:
-                return {ended(), true};
+                return {ended(s.symbols), true};
             case Leaf::Symbol:
-                if (++m_symbols > m_expected) return {tooMany(), true};
+                if (++s.symbols > m_expected) return {tooMany(), true};
                 node = m_tree.root();
                 --codes;
                 break;
@@ -208,26 +389,27 @@ private:
         }
         return {kelvra::success(), false};
     }
-    kelvra::Status walkCodes(std::size_t codes) { return walkCodes(codes, m_tree.root()).status; }
 
-    kelvra::Status ended() const {
-        if (m_symbols != m_expected)
-            return streamError(m_what, "stream holds " + std::to_string(m_symbols) + " symbols, needs " +
+    kelvra::Status ended(std::size_t symbols) {
+        m_symbols = symbols;
+        if (symbols != m_expected)
+            return streamError(m_what, "stream holds " + std::to_string(symbols) + " symbols, needs " +
                                            std::to_string(m_expected));
         return kelvra::success();
     }
     kelvra::Status tooMany() const {
         return streamError(m_what, "stream holds more than " + std::to_string(m_expected) + " symbols");
     }
-    kelvra::Status runsPast() const {
+    kelvra::Status runsPast(std::size_t symbols) const {
         return streamError(m_what, "bit stream runs past the frame end without its end code (after " +
-                                       std::to_string(m_symbols) + " symbols)");
+                                       std::to_string(symbols) + " symbols)");
     }
 
     const Tree& m_tree;
-    BitReader m_reader;
-    std::size_t m_symbols = 0;
+    const std::uint8_t* m_bits;
+    const std::uint8_t* m_end;
     std::size_t m_expected;
+    std::size_t m_symbols = 0;
     const std::string& m_what;
 };
 
@@ -244,7 +426,7 @@ unsigned firstSymbol(const Tree& tree, const std::uint8_t* bits) {
 }  // namespace
 
 kelvra::Result<TreeWalk> walkTreeStream(FrameBytes frame, std::uint64_t start, std::size_t expectedSymbols,
-                                        const std::string& what) {
+                                        const std::string& what, std::uint64_t likelyEnd) {
     if (start + 2 > frame.size)
         return streamError(what, "tree header at offset " + std::to_string(start) + " lies outside the " +
                                      std::to_string(frame.size) + "-byte frame");
@@ -262,10 +444,12 @@ kelvra::Result<TreeWalk> walkTreeStream(FrameBytes frame, std::uint64_t start, s
     }
     const Tree tree(s + 2, e, n);
     WindowTable table;
-    TableBuilder(tree).build(table);
+    FirstTable first;
+    TableBuilder(tree, first).build(table);
     const std::uint8_t* bits = frame.data + bitsStart;
-    Walk walk(tree, BitReader(bits, frame.data + frame.size), expectedSymbols, what);
-    if (auto status = walk.run(table); !status) return status.error();
+    const std::uint64_t hintedBytes = likelyEnd > bitsStart ? likelyEnd - bitsStart : 0;
+    Walk walk(tree, bits, frame.data + frame.size, expectedSymbols, what);
+    if (auto status = walk.run(table, first, hintedBytes); !status) return status.error();
     TreeWalk result;
     result.symbols = walk.symbols();
     if (result.symbols > 0) result.firstSymbol = firstSymbol(tree, bits);

@@ -1,0 +1,248 @@
+// The validator's stream walks against plain reference walks written here
+// bit by bit and command by command: the same verdict, message and counts
+// on coded streams of every length (short ones walked in one piece, long
+// ones split in two), with long codes, looping trees, wrong symbol counts,
+// cut and padded streams, honest and lying layout hints; and on LZ streams
+// well formed, cut, overflowing, copying from before the start or holding
+// literals out of range.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "common/lz/lz.h"
+#include "qeldrv32/encode/prefix_code.h"
+#include "qeldrv32/validate/stream_checks.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using qel::validate::FrameBytes;
+
+struct Verdict {
+    bool ok = false;
+    std::string message;
+    std::size_t count = 0;
+    unsigned first = 0;
+    bool outOfRange = false;
+    std::size_t badPosition = 0;
+    unsigned badValue = 0;
+
+    bool operator==(const Verdict&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Verdict& v) {
+    return os << (v.ok ? "ok " : "refused ") << v.message << " count " << v.count << " first " << v.first
+              << " range " << v.outOfRange << "@" << v.badPosition << "=" << v.badValue;
+}
+
+// The tree walk as the decoder's rules state it, one bit at a time.
+Verdict referenceTreeWalk(const Bytes& frame, std::size_t expected) {
+    const std::string what = "luma";
+    auto refuse = [&](const std::string& why) { return Verdict{false, what + ": " + why}; };
+    if (frame.size() < 2) return refuse("tree header at offset 0 lies outside the " + std::to_string(frame.size()) + "-byte frame");
+    const unsigned n = frame[0], e = frame[1];
+    if (n == 0) return refuse("tree has no inner node (N = 0)");
+    if (e + n >= 128) return refuse("tree codes reach " + std::to_string(e + n) + ", not below 128");
+    if (2 + 2 * n > frame.size()) return refuse("tree pairs run past the frame end");
+    for (unsigned i = 0; i < 2 * n; ++i)
+        if (frame[2 + i] > e + n)
+            return refuse("tree pair " + std::to_string(i / 2) + " names code " + std::to_string(frame[2 + i]) +
+                          ", above the last node " + std::to_string(e + n));
+    Verdict v;
+    unsigned node = e + n;
+    for (std::size_t bit = (2 + 2 * n) * 8; bit < frame.size() * 8; ++bit) {
+        const unsigned c = frame[2 + 2 * (node - e - 1) + ((frame[bit / 8] >> (7 - bit % 8)) & 1)];
+        if (c == e) {
+            if (v.count != expected)
+                return refuse("stream holds " + std::to_string(v.count) + " symbols, needs " + std::to_string(expected));
+            v.ok = true;
+            return v;
+        }
+        if (c > e) {
+            node = c;
+            continue;
+        }
+        if (v.count++ == 0) v.first = c;
+        if (v.count > expected) return refuse("stream holds more than " + std::to_string(expected) + " symbols");
+        node = e + n;
+    }
+    return refuse("bit stream runs past the frame end without its end code (after " + std::to_string(v.count) +
+                  " symbols)");
+}
+
+Verdict validatorTreeWalk(const Bytes& frame, std::size_t expected, std::uint64_t hint) {
+    auto r = qel::validate::walkTreeStream(FrameBytes{frame.data(), frame.size()}, 0, expected, "luma", hint);
+    if (!r) return Verdict{false, r.error().message};
+    Verdict v;
+    v.ok = true;
+    v.count = r->symbols;
+    v.first = r->symbols ? r->firstSymbol : 0;
+    return v;
+}
+
+// Symbols drawn so that a few are common and some are rare enough to get
+// codes longer than the validator's window.
+Bytes skewedSymbols(std::mt19937& rng, std::size_t count, unsigned alphabet) {
+    std::geometric_distribution<unsigned> geo(0.45);
+    Bytes s(count);
+    for (auto& b : s) b = static_cast<std::uint8_t>(std::min(geo(rng), alphabet - 1));
+    return s;
+}
+
+TEST(TreeWalkTest, AgreesWithBitWalkOnCodedStreams) {
+    std::mt19937 rng(7);
+    const std::size_t lengths[] = {1, 9, 700, 5000, 30000};
+    for (std::size_t length : lengths) {
+        for (unsigned alphabet : {2u, 40u, 100u}) {
+            const Bytes symbols = skewedSymbols(rng, length, alphabet);
+            const Bytes stream = *qel::encode::encodePrefixStream(symbols);
+            Bytes frame = stream;
+            for (int i = 0; i < 300; ++i) frame.push_back(static_cast<std::uint8_t>(rng()));
+            const std::uint64_t hints[] = {stream.size(), 0, frame.size(), stream.size() / 3, ~std::uint64_t(0)};
+            for (std::uint64_t hint : hints) {
+                for (std::size_t expected : {length, length - 1, length + 1}) {
+                    SCOPED_TRACE("length " + std::to_string(length) + " alphabet " + std::to_string(alphabet) +
+                                 " hint " + std::to_string(hint) + " expected " + std::to_string(expected));
+                    EXPECT_EQ(validatorTreeWalk(frame, expected, hint), referenceTreeWalk(frame, expected));
+                }
+            }
+            // Cut short, the end code is missing.
+            for (std::size_t cut : {stream.size() - 1, stream.size() / 2, std::size_t(5)}) {
+                const Bytes cutFrame(stream.begin(), stream.begin() + std::min(cut, stream.size()));
+                EXPECT_EQ(validatorTreeWalk(cutFrame, length, stream.size()), referenceTreeWalk(cutFrame, length))
+                    << "cut at " << cut;
+            }
+        }
+    }
+}
+
+// Arbitrary child tables: loops without output, unreachable end codes,
+// nodes pointing at themselves; over random bits long enough to be split.
+TEST(TreeWalkTest, AgreesWithBitWalkOnArbitraryTrees) {
+    std::mt19937 rng(11);
+    for (int trial = 0; trial < 400; ++trial) {
+        const unsigned n = 1 + rng() % 12, e = rng() % 6;
+        Bytes frame = {static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(e)};
+        for (unsigned i = 0; i < 2 * n; ++i) frame.push_back(static_cast<std::uint8_t>(rng() % (e + n + 1)));
+        const std::size_t bytes = trial % 2 ? 3000 : 1 + rng() % 64;
+        // Mostly zero bits with some ones, so that both end codes and long
+        // runs show up.
+        for (std::size_t i = 0; i < bytes; ++i)
+            frame.push_back(static_cast<std::uint8_t>(rng() % 4 == 0 ? rng() : (rng() % 2 ? 0x00 : 0xFF)));
+        const std::size_t expected = rng() % (bytes * 3 + 1);
+        const std::uint64_t hint = rng() % (frame.size() + 10);
+        EXPECT_EQ(validatorTreeWalk(frame, expected, hint), referenceTreeWalk(frame, expected)) << "trial " << trial;
+    }
+}
+
+// The LZ format command by command, as the decoder reads it.
+Verdict referenceLzWalk(const Bytes& in, std::size_t capacity, unsigned low, unsigned high) {
+    const std::string what = "chroma";
+    auto refuse = [&](const std::string& why) { return Verdict{false, what + ": " + why}; };
+    const std::string unended = "packed stream runs past the frame end without its end command";
+    const std::string tooLong = "packed stream unpacks to more than " + std::to_string(capacity) + " bytes";
+    Verdict v;
+    std::size_t ip = 0;
+    for (;;) {
+        if (ip >= in.size()) return refuse(unended);
+        const unsigned op = in[ip];
+        const std::size_t left = in.size() - ip;
+        std::size_t header = 1, literals = 0, offset = 0, length = 0;
+        bool last = false;
+        if (op < 0x80) {
+            if (left < 2) return refuse(unended);
+            header = 2, literals = op & 3, offset = ((op & 0x60u) << 3) + in[ip + 1] + 1, length = ((op >> 2) & 7) + 3;
+        } else if (op < 0xC0) {
+            if (left < 3) return refuse(unended);
+            header = 3, literals = in[ip + 1] >> 6, offset = ((in[ip + 1] & 0x3Fu) << 8) + in[ip + 2] + 1,
+            length = (op & 0x3F) + 4;
+        } else if (op < 0xE0) {
+            if (left < 4) return refuse(unended);
+            header = 4, literals = op & 3, offset = ((op & 0x10u) << 12) + (in[ip + 1] << 8) + in[ip + 2] + 1,
+            length = ((op & 0x0Cu) << 6) + in[ip + 3] + 5;
+        } else if (op < 0xFC) {
+            literals = ((op & 0x1Fu) << 2) + 4;
+        } else {
+            literals = op & 3, last = true;
+        }
+        ip += header;
+        if (literals > in.size() - ip) return refuse(unended);
+        if (v.count + literals > capacity) return refuse(tooLong);
+        for (std::size_t i = 0; i < literals; ++i) {
+            const unsigned b = in[ip + i];
+            if (!v.outOfRange && (b < low || b > high)) {
+                v.outOfRange = true;
+                v.badPosition = v.count + i;
+                v.badValue = b;
+            }
+        }
+        ip += literals;
+        v.count += literals;
+        if (last) {
+            v.ok = true;
+            return v;
+        }
+        if (length == 0) continue;
+        if (offset > v.count)
+            return refuse("packed stream copies from before its output start (after " + std::to_string(v.count) +
+                          " bytes)");
+        if (v.count + length > capacity) return refuse(tooLong);
+        v.count += length;
+    }
+}
+
+Verdict validatorLzWalk(const Bytes& in, std::size_t capacity, unsigned low, unsigned high) {
+    auto r = qel::validate::measureLzStream(FrameBytes{in.data(), in.size()}, 0, capacity, "chroma", low, high);
+    if (!r) return Verdict{false, r.error().message};
+    Verdict v;
+    v.ok = true;
+    v.count = r->produced;
+    v.outOfRange = r->outOfRange;
+    v.badPosition = r->outOfRange ? r->badPosition : 0;
+    v.badValue = r->outOfRange ? r->badValue : 0;
+    return v;
+}
+
+TEST(LzWalkTest, AgreesWithCommandWalk) {
+    std::mt19937 rng(3);
+    struct Range {
+        unsigned low, high;
+    };
+    const Range ranges[] = {{0, 255}, {1, 200}, {1, 7}, {1, 0}};
+    for (int trial = 0; trial < 300; ++trial) {
+        // Packed runs and noise, short and long, with a few bytes knocked
+        // about (early, late or anywhere).
+        Bytes data(1 + rng() % (trial % 2 ? 3000 : 40000));
+        const unsigned noise = 2 + rng() % 6;
+        for (auto& b : data) b = static_cast<std::uint8_t>(rng() % noise ? rng() % 8 : rng());
+        if (trial % 6 == 5) {
+            // In range but for one late byte.
+            for (auto& b : data) b = static_cast<std::uint8_t>(1 + rng() % 7);
+            data[data.size() * 3 / 4] = 9;
+        }
+        Bytes packed = kelvra::lz::pack(data);
+        if (trial % 3 == 1) packed[rng() % packed.size()] = static_cast<std::uint8_t>(rng());
+        if (trial % 4 == 1) packed[packed.size() / 2 + rng() % (packed.size() / 2)] = static_cast<std::uint8_t>(rng());
+        if (trial % 5 == 2) packed.resize(rng() % packed.size());
+        if (trial % 7 == 3) packed.push_back(static_cast<std::uint8_t>(rng()));
+        const std::size_t capacities[] = {data.size(), data.size() - 1, data.size() - data.size() / 3, 70000};
+        for (std::size_t capacity : capacities)
+            for (const Range& r : ranges)
+                EXPECT_EQ(validatorLzWalk(packed, capacity, r.low, r.high),
+                          referenceLzWalk(packed, capacity, r.low, r.high))
+                    << "trial " << trial << " capacity " << capacity << " range " << r.low << ".." << r.high;
+    }
+}
+
+TEST(LzWalkTest, AgreesWithCommandWalkOnRandomBytes) {
+    std::mt19937 rng(5);
+    for (int trial = 0; trial < 2000; ++trial) {
+        Bytes in(1 + rng() % 40);
+        for (auto& b : in) b = static_cast<std::uint8_t>(rng());
+        EXPECT_EQ(validatorLzWalk(in, 500, 1, 9), referenceLzWalk(in, 500, 1, 9)) << "trial " << trial;
+    }
+}
+
+}  // namespace
