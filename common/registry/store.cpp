@@ -85,6 +85,17 @@ std::optional<std::int64_t> findChild(Database& db, std::int64_t parent, std::st
     return stmt.columnInt(0);
 }
 
+// The key reached from `start` through `names`, one level a name.
+std::optional<std::int64_t> findDescendant(Database& db, std::int64_t start, const std::vector<std::string>& names) {
+    std::int64_t key = start;
+    for (const auto& name : names) {
+        auto child = findChild(db, key, name);
+        if (!child) return std::nullopt;
+        key = *child;
+    }
+    return key;
+}
+
 std::int64_t insertChild(Database& db, std::int64_t parent, std::string_view name, std::string_view className) {
     auto stmt = prepare(db, "INSERT INTO keys(parent, name, folded, class) VALUES(?, ?, ?, ?)");
     stmt.bind(1, parent).bind(2, name).bind(3, foldName(name)).bind(4, className);
@@ -223,11 +234,9 @@ RegStatus Store::openKey(HKEY parent, std::string_view subKey, HKEY* result) {
     std::int64_t found = start;
     RegStatus status = run(false, [&] {
         if (!keyExists(*m_db, start)) return ERROR_KEY_DELETED;
-        for (const auto& name : *names) {
-            auto child = findChild(*m_db, found, name);
-            if (!child) return ERROR_FILE_NOT_FOUND;
-            found = *child;
-        }
+        const auto key = findDescendant(*m_db, start, *names);
+        if (!key) return ERROR_FILE_NOT_FOUND;
+        found = *key;
         return ERROR_SUCCESS;
     });
     if (status == ERROR_SUCCESS) *result = addHandle(found);
@@ -338,12 +347,9 @@ RegStatus Store::deleteKey(HKEY key, std::string_view subKey) {
     if (!names) return ERROR_BAD_PATHNAME;
     return run(true, [&] {
         if (!keyExists(*m_db, id)) return ERROR_KEY_DELETED;
-        std::int64_t target = id;
-        for (const auto& name : *names) {
-            auto child = findChild(*m_db, target, name);
-            if (!child) return ERROR_FILE_NOT_FOUND;
-            target = *child;
-        }
+        const auto found = findDescendant(*m_db, id, *names);
+        if (!found) return ERROR_FILE_NOT_FOUND;
+        const std::int64_t target = *found;
         if (isRoot(target) || hasChildren(*m_db, target)) return ERROR_ACCESS_DENIED;
         deleteKeyRow(*m_db, target);
         return ERROR_SUCCESS;
@@ -357,12 +363,9 @@ RegStatus Store::deleteTree(HKEY key, std::string_view subKey) {
     if (!names) return ERROR_BAD_PATHNAME;
     return run(true, [&] {
         if (!keyExists(*m_db, id)) return ERROR_KEY_DELETED;
-        std::int64_t target = id;
-        for (const auto& name : *names) {
-            auto child = findChild(*m_db, target, name);
-            if (!child) return ERROR_FILE_NOT_FOUND;
-            target = *child;
-        }
+        const auto found = findDescendant(*m_db, id, *names);
+        if (!found) return ERROR_FILE_NOT_FOUND;
+        const std::int64_t target = *found;
         if (names->empty()) emptyKey(*m_db, target);
         else deleteKeyRow(*m_db, target);
         return ERROR_SUCCESS;

@@ -17,6 +17,7 @@
 
 #include "common/base/byte_reader.h"
 #include "common/base/file_io.h"
+#include "tests/tools/qeltool/qeltool_fixture.h"
 #include "common/lz/lz.h"
 #include "qeldrv32/encode/demo_pattern.h"
 #include "qeldrv32/host/driver_module.h"
@@ -27,26 +28,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using namespace qeltool_test;
 
 constexpr std::uint32_t kW = 32, kH = 16, kFrames = 6, kVersion = 4;
-
-struct RunResult {
-    int status = -1;
-    std::string out, err;
-};
-
-std::string readText(const fs::path& p) {
-    auto bytes = kelvra::readWholeFile(p);
-    return bytes.ok() ? std::string(bytes->begin(), bytes->end()) : std::string();
-}
-
-std::string quoted(const fs::path& p) {
-    std::string out(1, '\'');
-    out += p.string();
-    out += '\'';
-    return out;
-}
 
 Bytes packedTable(unsigned seed) {
     std::mt19937 rng(seed);
@@ -92,31 +76,8 @@ qellib::QelAviContent movieContent(unsigned paletteCount) {
     return c;
 }
 
-class MovieCommandsTest : public ::testing::Test {
+class MovieCommandsTest : public QeltoolFixture {
 protected:
-    void SetUp() override {
-        m_dir = fs::temp_directory_path() / ("qeltool_movie_" + std::to_string(::getpid()) + "_" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
-
-    RunResult run(const std::string& args) {
-        const std::string cmd = quoted(QELTOOL_PATH) + " " + args + " >" + quoted(m_dir / "stdout") + " 2>" +
-                                quoted(m_dir / "stderr");
-        const int raw = std::system(cmd.c_str());
-        RunResult r;
-        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        r.out = readText(m_dir / "stdout");
-        r.err = readText(m_dir / "stderr");
-        return r;
-    }
-    fs::path write(const std::string& name, const Bytes& data) {
-        const fs::path p = m_dir / name;
-        EXPECT_TRUE(kelvra::writeFileAtomically(p, data).ok());
-        return p;
-    }
     fs::path writeMovie(const std::string& name, const qellib::QelAviContent& content) {
         auto bytes = qellib::buildQelAvi(content);
         EXPECT_TRUE(bytes.ok()) << (bytes.ok() ? "" : bytes.error().message);
@@ -130,7 +91,6 @@ protected:
         return bytes.ok() ? *bytes : Bytes{};
     }
 
-    fs::path m_dir;
 };
 
 unsigned bytesPerPixel(std::uint32_t mode) { return mode == 2 ? 2 : mode == 3 ? 1 : mode == 4 ? 3 : 4; }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/base/file_io.h"
+#include "tests/tools/qeltool/qeltool_fixture.h"
 #include "common/lz/lz.h"
 #include "qeldrv32/encode/demo_pattern.h"
 #include "qeldrv32/host/driver_module.h"
@@ -20,19 +21,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using namespace qeltool_test;
 
 constexpr std::uint32_t kW = 32, kH = 14;
-
-struct RunResult {
-    int status = -1;
-    std::string out, err;
-};
-
-std::string readText(const fs::path& p) {
-    auto bytes = kelvra::readWholeFile(p);
-    return bytes.ok() ? std::string(bytes->begin(), bytes->end()) : std::string();
-}
 
 std::vector<std::string> checksums(const std::string& report) {
     std::vector<std::string> out;
@@ -41,31 +32,8 @@ std::vector<std::string> checksums(const std::string& report) {
     return out;
 }
 
-class QeltoolTest : public ::testing::Test {
+class QeltoolTest : public QeltoolFixture {
 protected:
-    void SetUp() override {
-        m_dir = fs::temp_directory_path() / ("qeltool_test_" + std::to_string(::getpid()) + "_" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
-
-    RunResult run(const std::string& args) {
-        const std::string cmd = std::string("'") + QELTOOL_PATH + "' " + args + " >'" + (m_dir / "stdout").string() +
-                                "' 2>'" + (m_dir / "stderr").string() + "'";
-        const int raw = std::system(cmd.c_str());
-        RunResult r;
-        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        r.out = readText(m_dir / "stdout");
-        r.err = readText(m_dir / "stderr");
-        return r;
-    }
-    fs::path write(const std::string& name, const Bytes& data) {
-        const fs::path p = m_dir / name;
-        EXPECT_TRUE(kelvra::writeFileAtomically(p, data).ok());
-        return p;
-    }
     // Frames of the demo sequence at version `version`, written as files.
     std::string frameFiles(std::uint32_t version, std::vector<Bytes>& frames) {
         qel::encode::FrameEncoder encoder(kW, kH, version);
@@ -79,7 +47,6 @@ protected:
         return list;
     }
 
-    fs::path m_dir;
 };
 
 struct RawCase {
