@@ -39,7 +39,7 @@ private:
     kelvra::Status deltaLuma();
     kelvra::Status refinements(std::uint64_t first, std::uint64_t second, bool two);
     std::uint32_t word(std::uint64_t at) const { return kelvra::loadUint32LE(m_f.data + at); }
-    std::uint64_t likelyLumaEnd(std::uint64_t start) const;
+    std::uint64_t likelyEnd(std::uint64_t start) const;
     std::size_t symbolCount() const { return std::size_t(m_p.width) * m_p.height / 2; }
 
     const FrameParams& m_p;
@@ -72,7 +72,8 @@ kelvra::Status Check::chroma(std::uint64_t start) {
         return kelvra::makeError("chroma: table of " + num(entries) + " entries runs past the frame end");
     // Block mode lets 0 keep a block; full mode needs a table entry everywhere.
     const unsigned low = blockMode ? 0 : 1;
-    auto n = validate::measureLzStream(m_f, indexStart, m_p.workSize, "chroma index stream", low, entries);
+    auto n = validate::measureLzStream(m_f, indexStart, m_p.workSize, "chroma index stream", low, entries,
+                                      likelyEnd(indexStart));
     if (!n) return n.error();
     if (blockMode) {
         const std::uint32_t rows = m_p.height / 4;
@@ -93,20 +94,25 @@ kelvra::Status Check::chroma(std::uint64_t start) {
     return kelvra::success();
 }
 
-// Where the symbol stream starting at `start` should end if the offsets
-// are honest: at the first section that follows it. Only a hint for the walk.
-std::uint64_t Check::likelyLumaEnd(std::uint64_t start) const {
+// Where the stream starting at `start` should end if the offsets are
+// honest: at the first section that follows it. Only a hint for the walks.
+std::uint64_t Check::likelyEnd(std::uint64_t start) const {
     std::uint64_t end = m_f.size;
-    const std::uint32_t refinement = word(8), chroma = word(4);
-    if (refinement && 8ull + refinement > start) end = std::min<std::uint64_t>(end, 8ull + refinement);
-    if (!(m_p.flags & kFlagLumaOnlyBit) && chroma && 4ull + chroma > start)
-        end = std::min<std::uint64_t>(end, 4ull + chroma);
+    auto consider = [&](std::uint64_t section) {
+        if (section > start) end = std::min(end, section);
+    };
+    if (!(m_p.flags & kFlagLumaOnlyBit) && word(4)) consider(4ull + word(4));
+    if (m_f.size >= 12 && word(8)) {
+        consider(8ull + word(8));
+        const bool delta = word(0) != 0;
+        if (delta && m_f.size >= 16 && word(12)) consider(8ull + word(12));
+    }
     return end;
 }
 
 kelvra::Status Check::intraLuma() {
     if (m_f.size < 12) return kelvra::makeError("intra luma: frame ends inside the refinement offset");
-    auto walk = validate::walkTreeStream(m_f, 12, symbolCount(), "intra luma", likelyLumaEnd(12));
+    auto walk = validate::walkTreeStream(m_f, 12, symbolCount(), "intra luma", likelyEnd(12));
     if (!walk) return walk.error();
     if (walk->firstSymbol >= 32)
         return kelvra::makeError("intra luma: first symbol " + num(walk->firstSymbol) + " is not below 32");
@@ -116,7 +122,7 @@ kelvra::Status Check::intraLuma() {
 
 kelvra::Status Check::deltaLuma() {
     if (m_f.size < 16) return kelvra::makeError("delta luma: frame ends inside the refinement offsets");
-    auto walk = validate::walkTreeStream(m_f, 16, symbolCount(), "delta luma", likelyLumaEnd(16));
+    auto walk = validate::walkTreeStream(m_f, 16, symbolCount(), "delta luma", likelyEnd(16));
     if (!walk) return walk.error();
     const std::uint32_t first = word(8);
     if (first == 0) return kelvra::success();  // the second offset is not read then
@@ -128,14 +134,15 @@ kelvra::Status Check::deltaLuma() {
 // columns would move bytes past the luma plane, so they are refused too.
 kelvra::Status Check::refinements(std::uint64_t first, std::uint64_t second, bool two) {
     const std::size_t targets = symbolCount();
-    auto n = validate::measureLzStream(m_f, first, m_p.workSize, "refinement stream");
+    auto n = validate::measureLzStream(m_f, first, m_p.workSize, "refinement stream", 0, 255, likelyEnd(first));
     if (!n) return n.error();
     if (n->produced > targets)
         return kelvra::makeError("refinement stream: " + num(n->produced) + " bytes exceed the " + num(targets) +
                                  " odd-column levels");
     if (!two) return kelvra::success();
     // The decoder unpacks the second stream right behind the first.
-    auto m = validate::measureLzStream(m_f, second, m_p.workSize - n->produced, "second refinement stream");
+    auto m = validate::measureLzStream(m_f, second, m_p.workSize - n->produced, "second refinement stream", 0, 255,
+                                      likelyEnd(second));
     if (!m) return m.error();
     if (m->produced != n->produced)
         return kelvra::makeError("second refinement stream: " + num(m->produced) + " bytes, the first has " +

@@ -47,7 +47,9 @@ struct LzMeasure {
 // Walks the LZ stream at `start` without writing anything: fails when it
 // leaves the frame, unpacks to more than `capacity` bytes or copies from
 // before its output's start; literal bytes are checked against low..high.
+// `likelyEnd`, as for walkTreeStream, is only a hint for splitting the work.
 kelvra::Result<LzMeasure> measureLzStream(FrameBytes frame, std::uint64_t start, std::size_t capacity,
-                                          const std::string& what, unsigned low = 0, unsigned high = 255);
+                                          const std::string& what, unsigned low = 0, unsigned high = 255,
+                                          std::uint64_t likelyEnd = ~std::uint64_t(0));
 
 }  // namespace qel::validate

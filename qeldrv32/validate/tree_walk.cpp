@@ -7,8 +7,10 @@
 // without output shows up as a walk that runs out of frame.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <string>
+#include <type_traits>
 
 #include "qeldrv32/validate/stream_checks.h"
 
@@ -64,29 +66,51 @@ struct Window {
 using WindowTable = std::array<Window, kWindowCount>;
 using FirstTable = std::array<FirstCode, kWindowCount>;
 
+// A window as one word, so that "one more code of L bits" is one addition
+// (no field carries into the next: counts and bit lengths stay below 256).
+inline std::uint32_t packed(Window w) { return std::bit_cast<std::uint32_t>(w); }
+
 // Builds the table in time linear in its size: the codes in a window are its
 // first code and then the codes of the shorter window behind it, so windows
 // of every width from 0 to kWindowBits bits are worked out shortest first,
-// the r-bit window u of the narrower ones kept at index (1 << r) | u. Every
-// entry is written before it is read, so nothing is cleared first.
+// the r-bit window u of the narrower ones kept at index (1 << r) | u. All
+// r-bit windows whose first code is the same leaf of length L form one run,
+// the whole (r - L)-bit level plus that code, so each leaf costs one pass
+// over a run instead of a lookup per window. Every entry is written before
+// it is read, so nothing is cleared first.
 class TableBuilder {
 public:
     TableBuilder(const Tree& tree, FirstTable& first) : m_tree(tree), m_first(first) {}
 
     void build(WindowTable& table) {
+        static_assert(sizeof(Window) == sizeof(std::uint32_t) && std::is_trivially_copyable_v<Window>);
         fillFirst(m_tree.root(), 0, 0);
-        m_part[1] = Window{};
-        for (unsigned r = 1; r < kWindowBits; ++r)
-            for (std::uint32_t u = 0; u < (std::uint32_t(1) << r); ++u) m_part[(std::uint32_t(1) << r) | u] = windowOf(u, r);
-        for (std::uint32_t v = 0; v < kWindowCount; ++v) {
-            Window w = windowOf(v, kWindowBits);
-            if (w.symbols == 0 && w.kind != WindowKind::End) {
-                w.kind = WindowKind::Long;
-                w.node = m_first[v].code;
-                w.bits = kWindowBits;
+        m_part[1] = packed(Window{});
+        for (unsigned r = 1; r <= kWindowBits; ++r) {
+            std::uint32_t* out = r < kWindowBits ? &m_part[std::size_t(1) << r] : m_full.data();
+            const std::uint32_t count = std::uint32_t(1) << r;
+            for (std::uint32_t u = 0; u < count;) {
+                const FirstCode& f = m_first[u << (kWindowBits - r)];
+                if (f.kind == Leaf::Inner || f.length > r) {
+                    // The first code outruns the window: no whole code, or
+                    // for a full window the inner node to go on from.
+                    out[u++] = r < kWindowBits ? packed(Window{})
+                                               : packed(Window{0, kWindowBits, WindowKind::Long, f.code});
+                    continue;
+                }
+                const unsigned rest = r - f.length;
+                const std::uint32_t run = std::uint32_t(1) << rest;
+                if (f.kind == Leaf::End) {
+                    std::fill_n(out + u, run, packed(Window{0, f.length, WindowKind::End, 0}));
+                } else {
+                    const std::uint32_t* behind = &m_part[run];
+                    const std::uint32_t one = packed(Window{1, f.length, WindowKind::Codes, 0});
+                    for (std::uint32_t j = 0; j < run; ++j) out[u + j] = behind[j] + one;
+                }
+                u += run;
             }
-            table[v] = w;
         }
+        for (std::size_t v = 0; v < kWindowCount; ++v) table[v] = std::bit_cast<Window>(m_full[v]);
     }
 
 private:
@@ -106,26 +130,10 @@ private:
         }
     }
 
-    // The r-bit window u, from its first code and the narrower windows.
-    Window windowOf(std::uint32_t u, unsigned r) const {
-        Window w;
-        const FirstCode& f = m_first[u << (kWindowBits - r)];
-        if (f.kind == Leaf::Inner || f.length > r) return w;
-        if (f.kind == Leaf::End) {
-            w.kind = WindowKind::End;
-            w.bits = f.length;
-            return w;
-        }
-        const unsigned rest = r - f.length;
-        w = m_part[(std::uint32_t(1) << rest) | (u & ((std::uint32_t(1) << rest) - 1))];
-        ++w.symbols;
-        w.bits = static_cast<std::uint8_t>(w.bits + f.length);
-        return w;
-    }
-
     const Tree& m_tree;
     FirstTable& m_first;
-    std::array<Window, kWindowCount> m_part;
+    std::array<std::uint32_t, kWindowCount> m_part;
+    std::array<std::uint32_t, kWindowCount> m_full;
 };
 
 // Where a walk stands: bits in hand at the top of `buf` (below them zeros or
@@ -275,7 +283,36 @@ private:
         std::array<Mark, kMarks> marks;
         std::size_t markCount = 0;
         marks[markCount++] = {middleBit, 0};
+        // While both walks stand in plain windows they go four windows per
+        // refill (57 bits in hand cover four windows); anything else, and the
+        // second walk's first kMarks windows, take the general step below.
+        // The first walk's symbol count is judged there: it only grows.
+        const std::uint8_t* const aStop = m_bits + middle + 1;
+        const std::uint8_t* const bLimit = end - 8;
         for (;;) {
+            if (bGoing && markCount == kMarks) {
+                while (aNext < aStop && bNext <= bLimit) {
+                    refillEight(aNext, aBuf, aAvail);
+                    refillEight(bNext, bBuf, bAvail);
+                    bool plain = true;
+#pragma GCC unroll 4
+                    for (int i = 0; i < 4; ++i) {
+                        const Window wa = table[aBuf >> (64 - kWindowBits)];
+                        const Window wb = table[bBuf >> (64 - kWindowBits)];
+                        if (wa.kind != WindowKind::Codes || wb.kind != WindowKind::Codes) {
+                            plain = false;
+                            break;
+                        }
+                        aBuf <<= wa.bits;
+                        aAvail -= wa.bits;
+                        aSymbols += wa.symbols;
+                        bBuf <<= wb.bits;
+                        bAvail -= wb.bits;
+                        bSymbols += wb.symbols;
+                    }
+                    if (!plain) break;
+                }
+            }
             if (aAvail < kWindowBits) refillEight(aNext, aBuf, aAvail);
             const Window wa = table[aBuf >> (64 - kWindowBits)];
             if (bGoing) {
