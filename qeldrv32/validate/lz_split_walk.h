@@ -44,7 +44,7 @@ constexpr unsigned kPieces = 3;
 // Streams whose layout leaves fewer bytes than this are walked in one piece.
 constexpr std::size_t kSplitBytes = 3072;
 // Boundaries a piece walk keeps for meeting the true walk.
-constexpr std::size_t kMarks = 64;
+constexpr std::size_t kMarks = 32;
 
 struct PieceWalk {
     std::size_t ip = 0;
@@ -160,9 +160,14 @@ lz_commands::Step walkSplit(const std::uint8_t* in, std::size_t size, std::size_
     }
     bool all = true;
     for (const PieceWalk& w : walks) all &= w.marks == kMarks;
-    while (all) {
-#pragma GCC unroll 4
-        for (unsigned k = 0; k < kPieces; ++k) all &= plainStep<kCheckRange>(in, range, walks[k]);
+    if (all) {
+        // On copies in locals, which stay in registers (array elements would not).
+        static_assert(kPieces == 3);
+        PieceWalk a = walks[0], b = walks[1], c = walks[2];
+        while (plainStep<kCheckRange>(in, range, a) & plainStep<kCheckRange>(in, range, b) &
+               plainStep<kCheckRange>(in, range, c)) {
+        }
+        walks = {a, b, c};
     }
     for (PieceWalk& w : walks)
         if (w.marks == kMarks)

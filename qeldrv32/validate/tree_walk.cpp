@@ -63,7 +63,15 @@ struct Window {
     std::uint8_t node = 0;
 };
 
-using WindowTable = std::array<Window, kWindowCount>;
+// The window table, kept as words so that the builder can add to entries.
+class WindowTable {
+public:
+    Window operator[](std::size_t v) const { return std::bit_cast<Window>(m_words[v]); }
+    std::uint32_t* words() { return m_words.data(); }
+
+private:
+    std::array<std::uint32_t, kWindowCount> m_words;
+};
 using FirstTable = std::array<FirstCode, kWindowCount>;
 
 // A window as one word, so that "one more code of L bits" is one addition
@@ -87,7 +95,7 @@ public:
         fillFirst(m_tree.root(), 0, 0);
         m_part[1] = packed(Window{});
         for (unsigned r = 1; r <= kWindowBits; ++r) {
-            std::uint32_t* out = r < kWindowBits ? &m_part[std::size_t(1) << r] : m_full.data();
+            std::uint32_t* out = r < kWindowBits ? &m_part[std::size_t(1) << r] : table.words();
             const std::uint32_t count = std::uint32_t(1) << r;
             for (std::uint32_t u = 0; u < count;) {
                 const FirstCode& f = m_first[u << (kWindowBits - r)];
@@ -110,7 +118,6 @@ public:
                 u += run;
             }
         }
-        for (std::size_t v = 0; v < kWindowCount; ++v) table[v] = std::bit_cast<Window>(m_full[v]);
     }
 
 private:
@@ -133,7 +140,6 @@ private:
     const Tree& m_tree;
     FirstTable& m_first;
     std::array<std::uint32_t, kWindowCount> m_part;
-    std::array<std::uint32_t, kWindowCount> m_full;
 };
 
 // Where a walk stands: bits in hand at the top of `buf` (below them zeros or
@@ -200,7 +206,7 @@ private:
     // Streams shorter than this are walked in one piece.
     static constexpr std::size_t kSplitBytes = 1024;
     // How far past the middle the first walk looks for the second.
-    static constexpr std::size_t kMarks = 256;
+    static constexpr std::size_t kMarks = 64;
 
     struct Outcome {
         kelvra::Status status;

@@ -3,8 +3,8 @@
 // on coded streams of every length (short ones walked in one piece, long
 // ones split in two), with long codes, looping trees, wrong symbol counts,
 // cut and padded streams, honest and lying layout hints; and on LZ streams
-// well formed, cut, overflowing, copying from before the start or holding
-// literals out of range.
+// (long ones walked in pieces) well formed, cut, overflowing, copying from
+// before the start or holding literals out of range.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -193,8 +193,9 @@ Verdict referenceLzWalk(const Bytes& in, std::size_t capacity, unsigned low, uns
     }
 }
 
-Verdict validatorLzWalk(const Bytes& in, std::size_t capacity, unsigned low, unsigned high) {
-    auto r = qel::validate::measureLzStream(FrameBytes{in.data(), in.size()}, 0, capacity, "chroma", low, high);
+Verdict validatorLzWalk(const Bytes& in, std::size_t capacity, unsigned low, unsigned high,
+                        std::uint64_t hint = ~std::uint64_t(0)) {
+    auto r = qel::validate::measureLzStream(FrameBytes{in.data(), in.size()}, 0, capacity, "chroma", low, high, hint);
     if (!r) return Verdict{false, r.error().message};
     Verdict v;
     v.ok = true;
@@ -228,11 +229,16 @@ TEST(LzWalkTest, AgreesWithCommandWalk) {
         if (trial % 5 == 2) packed.resize(rng() % packed.size());
         if (trial % 7 == 3) packed.push_back(static_cast<std::uint8_t>(rng()));
         const std::size_t capacities[] = {data.size(), data.size() - 1, data.size() - data.size() / 3, 70000};
+        // Long streams are walked in pieces split by the layout's hint:
+        // honest, short, long, none.
+        const std::uint64_t hints[] = {packed.size(), packed.size() / 3, packed.size() * 2, 0};
         for (std::size_t capacity : capacities)
             for (const Range& r : ranges)
-                EXPECT_EQ(validatorLzWalk(packed, capacity, r.low, r.high),
-                          referenceLzWalk(packed, capacity, r.low, r.high))
-                    << "trial " << trial << " capacity " << capacity << " range " << r.low << ".." << r.high;
+                for (std::uint64_t hint : hints)
+                    EXPECT_EQ(validatorLzWalk(packed, capacity, r.low, r.high, hint),
+                              referenceLzWalk(packed, capacity, r.low, r.high))
+                        << "trial " << trial << " capacity " << capacity << " range " << r.low << ".." << r.high
+                        << " hint " << hint;
     }
 }
 
