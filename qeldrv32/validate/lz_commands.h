@@ -123,6 +123,12 @@ class LiteralRange {
 public:
     // Bytes a caller of anyOutside must leave readable at `p`.
     static constexpr std::size_t kReadable = 16;
+    // For n literals, the bits of the bytes after them among kReadable.
+    static constexpr std::array<std::uint16_t, kReadable + 1> kBeyond = [] {
+        std::array<std::uint16_t, kReadable + 1> masks{};
+        for (std::size_t n = 0; n <= kReadable; ++n) masks[n] = static_cast<std::uint16_t>(0xFFFFu << n);
+        return masks;
+    }();
 
     LiteralRange(unsigned low, unsigned high) : m_low(low), m_high(high) {
 #if defined(__SSE2__)
@@ -137,12 +143,14 @@ public:
     // Whether any of `count` literals at `p` lies outside the range, with
     // kReadable bytes readable at `p`.
     bool anyOutside(const std::uint8_t* p, std::size_t count) const {
-        if (count > kReadable) return firstOutside(p, count, m_low, m_high) < count;
+        if (count > kReadable) [[unlikely]]
+            return firstOutside(p, count, m_low, m_high) < count;
 #if defined(__SSE2__)
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         const __m128i outside = _mm_or_si128(_mm_subs_epu8(v, m_highBytes), _mm_subs_epu8(m_lowBytes, v));
         const unsigned inside = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(outside, _mm_setzero_si128())));
-        return (~inside & ((1u << count) - 1)) != 0;
+        // The bytes past the literals count as inside.
+        return (inside | kBeyond[count]) != 0xFFFF;
 #else
         unsigned any = 0;
         for (std::size_t i = 0; i < count; ++i) any |= m_outside[p[i]];

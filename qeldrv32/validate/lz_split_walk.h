@@ -89,9 +89,10 @@ template <bool kCheckRange>
 inline bool plainStep(const std::uint8_t* in, const LiteralRange* range, PieceWalk& w) {
     if (w.ip >= w.bound) return false;
     const LzCommand c = decodeWithRow(in + w.ip);
-    bool unusual = c.last;
-    if constexpr (kCheckRange) unusual |= range->anyOutside(in + w.ip + c.header, c.literals);
-    if (unusual) return false;
+    if (c.last) return false;
+    if constexpr (kCheckRange) {
+        if (range->anyOutside(in + w.ip + c.header, c.literals)) return false;
+    }
     const std::size_t afterLiterals = w.produced + c.literals;
     w.reachAfterMarks = std::max(w.reachAfterMarks, std::int64_t(c.offset) - std::int64_t(afterLiterals));
     w.ip += c.advance;
@@ -169,10 +170,13 @@ lz_commands::Step walkSplit(const std::uint8_t* in, std::size_t size, std::size_
         }
         walks = {a, b, c};
     }
-    for (PieceWalk& w : walks)
-        if (w.marks == kMarks)
-            while (plainStep<kCheckRange>(in, range, w)) {
-            }
+    for (PieceWalk& w : walks) {
+        if (w.marks < kMarks) continue;
+        PieceWalk a = w;
+        while (plainStep<kCheckRange>(in, range, a)) {
+        }
+        w = a;
+    }
     for (unsigned k = 0; k < kPieces; ++k) {
         const Step s = joinPiece<kCheckRange>(in, size, capacity, range, walks[k], marks[k], pos, m);
         if (s != Step::Go) return s;
