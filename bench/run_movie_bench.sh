@@ -19,9 +19,9 @@ cmake --build "$build" --target qeldrv32 qelenc bench_qellib >/dev/null
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT INT TERM
 
-echo "== movie library (640 x 480 clip, CPU time, medians of 7 repetitions) =="
+echo "== movie library (640 x 480 clip, CPU time, medians of 7 repetitions; ratio also from passes in turns) =="
 "$build/bin/bench_qellib" --benchmark_enable_random_interleaving=true >"$out/bench.txt" 2>&1 || { cat "$out/bench.txt"; exit 1; }
-sed 's/\x1b\[[0-9;]*m//g' "$out/bench.txt" | grep -E '_median|frames/s|dB|speed|validating'
+sed 's/\x1b\[[0-9;]*m//g' "$out/bench.txt" | grep -E '_median|frames/s|dB|speed|validating|in turns'
 
 "$build/bin/bench_qellib" --dump_clip="$out/clip.rgb"
 frames=30

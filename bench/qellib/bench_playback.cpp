@@ -4,11 +4,14 @@
 // Prints the ratios of the goals after the table, measured in the same run.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "qellib/avi_writer.h"
 #include "qellib/qel_decompressor.h"
@@ -60,19 +63,35 @@ struct Decoder {
     ~Decoder() { DestroyQelDecompressor(state); }
 };
 
+// One pass of the clip through the playback path: the movie opened afresh
+// (so every frame is validated again), read, decoded and drawn.
+bool playbackPass(const Clip& clip, Decoder& decoder) {
+    __QELSTREAMHANDLER handler;
+    if (!handler.initFromBytes(clip.file)) return false;
+    void* frame = nullptr;
+    while (handler.readNextVideoFrame(&frame) > 0) {
+        DecompressQD(decoder.state, frame, 0);
+        DrawFrameQD(decoder.state, decoder.pixels.data(), 0, 0);
+    }
+    benchmark::DoNotOptimize(decoder.pixels.data());
+    return true;
+}
+
+// One pass of the same frames decoded and drawn from memory.
+void memoryPass(const Clip& clip, Decoder& decoder, std::vector<std::uint8_t>& buffer) {
+    for (const auto& frame : clip.frames) {
+        buffer.assign(frame.begin(), frame.end());  // version 4 converts its table in place
+        DecompressQD(decoder.state, buffer.data(), 0);
+        DrawFrameQD(decoder.state, decoder.pixels.data(), 0, 0);
+    }
+    benchmark::DoNotOptimize(decoder.pixels.data());
+}
+
 void BM_PlaybackPath(benchmark::State& state) {
     const Clip& clip = clip640();
     Decoder decoder;
-    for (auto _ : state) {
-        __QELSTREAMHANDLER handler;  // opened afresh, so every frame is validated again
-        if (!handler.initFromBytes(clip.file)) state.SkipWithError("the movie does not open");
-        void* frame = nullptr;
-        while (handler.readNextVideoFrame(&frame) > 0) {
-            DecompressQD(decoder.state, frame, 0);
-            DrawFrameQD(decoder.state, decoder.pixels.data(), 0, 0);
-        }
-        benchmark::DoNotOptimize(decoder.pixels.data());
-    }
+    for (auto _ : state)
+        if (!playbackPass(clip, decoder)) state.SkipWithError("the movie does not open");
     state.counters["frames/s"] = benchmark::Counter(double(kFrames), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_PlaybackPath)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
@@ -94,17 +113,50 @@ void BM_DecodeDrawFromMemory(benchmark::State& state) {
     const Clip& clip = clip640();
     Decoder decoder;
     std::vector<std::uint8_t> buffer;
-    for (auto _ : state) {
-        for (const auto& frame : clip.frames) {
-            buffer.assign(frame.begin(), frame.end());  // version 4 converts its table in place
-            DecompressQD(decoder.state, buffer.data(), 0);
-            DrawFrameQD(decoder.state, decoder.pixels.data(), 0, 0);
-        }
-        benchmark::DoNotOptimize(decoder.pixels.data());
-    }
+    for (auto _ : state) memoryPass(clip, decoder, buffer);
     state.counters["frames/s"] = benchmark::Counter(double(kFrames), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_DecodeDrawFromMemory)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
+
+double threadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// The playback ratio from passes taken in turns, one of each per pair: the
+// machine's speed may drift over seconds, but hardly within one pair, so
+// the median of the pairs' ratios stays steady where medians taken apart
+// would not.
+struct PairedRatio {
+    double median = 0, low = 0, high = 0;
+    int pairs = 0;
+};
+
+PairedRatio pairedPlaybackRatio(int pairs) {
+    const Clip& clip = clip640();
+    Decoder decoder;
+    std::vector<std::uint8_t> buffer;
+    std::vector<double> ratios;
+    for (int i = 0; i < pairs; ++i) {
+        // Which pass goes first alternates, so that neither always finds
+        // the caches as the other left them.
+        double playback = 0, memory = 0;
+        for (int turn = 0; turn < 2; ++turn) {
+            const double t0 = threadSeconds();
+            if ((turn == 0) == (i % 2 == 0)) {
+                if (!playbackPass(clip, decoder)) return {};
+                playback = threadSeconds() - t0;
+            } else {
+                memoryPass(clip, decoder, buffer);
+                memory = threadSeconds() - t0;
+            }
+        }
+        ratios.push_back(memory / playback);
+    }
+    std::sort(ratios.begin(), ratios.end());
+    return {ratios[ratios.size() / 2], ratios.front(), ratios.back(), pairs};
+}
 
 void BM_Encode320(benchmark::State& state) {
     std::vector<qelenc::RgbImage> source;
@@ -165,9 +217,13 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto& t = reporter.m_seconds;
-    if (t.count("BM_PlaybackPath") && t.count("BM_DecodeDrawFromMemory"))
+    if (t.count("BM_PlaybackPath") && t.count("BM_DecodeDrawFromMemory")) {
         std::printf("playback path speed / decode+draw from memory: %.3f (goal >= 0.87)\n",
                     t.at("BM_DecodeDrawFromMemory") / t.at("BM_PlaybackPath"));
+        const PairedRatio r = pairedPlaybackRatio(61);
+        std::printf("the same from passes in turns: median %.3f over %d pairs (%.3f to %.3f)\n", r.median, r.pairs,
+                    r.low, r.high);
+    }
     if (t.count("BM_ReadAndValidate") && t.count("BM_DecodeDrawFromMemory"))
         std::printf("reading and validating alone / decode+draw from memory: %.3f of the time\n",
                     t.at("BM_ReadAndValidate") / t.at("BM_DecodeDrawFromMemory"));

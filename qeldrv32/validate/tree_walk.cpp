@@ -21,6 +21,8 @@ namespace {
 constexpr unsigned kCodeLimit = 128;
 constexpr int kWindowBits = 11;
 constexpr std::size_t kWindowCount = std::size_t(1) << kWindowBits;
+// Whole windows that the 57 bits a refill leaves in hand always cover.
+constexpr int kWindowsPerRefill = 57 / kWindowBits;
 
 enum class Leaf : std::uint8_t { Symbol, End, Inner };
 
@@ -289,8 +291,8 @@ private:
         std::array<Mark, kMarks> marks;
         std::size_t markCount = 0;
         marks[markCount++] = {middleBit, 0};
-        // While both walks stand in plain windows they go four windows per
-        // refill (57 bits in hand cover four windows); anything else, and the
+        // While both walks stand in plain windows they go kWindowsPerRefill
+        // windows per refill (57 bits in hand cover five windows); anything else, and the
         // second walk's first kMarks windows, take the general step below.
         // The first walk's symbol count is judged there: it only grows.
         const std::uint8_t* const aStop = m_bits + middle + 1;
@@ -301,8 +303,8 @@ private:
                     refillEight(aNext, aBuf, aAvail);
                     refillEight(bNext, bBuf, bAvail);
                     bool plain = true;
-#pragma GCC unroll 4
-                    for (int i = 0; i < 4; ++i) {
+#pragma GCC unroll 8
+                    for (int i = 0; i < kWindowsPerRefill; ++i) {
                         const Window wa = table[aBuf >> (64 - kWindowBits)];
                         const Window wb = table[bBuf >> (64 - kWindowBits)];
                         if (wa.kind != WindowKind::Codes || wb.kind != WindowKind::Codes) {
