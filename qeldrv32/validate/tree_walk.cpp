@@ -7,10 +7,8 @@
 // without output shows up as a walk that runs out of frame.
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstring>
 #include <string>
-#include <type_traits>
 
 #include "qeldrv32/validate/stream_checks.h"
 
@@ -65,20 +63,37 @@ struct Window {
     std::uint8_t node = 0;
 };
 
-// The window table, kept as words so that the builder can add to entries.
+// A window as one word: bits taken in bits 0-7, kind in 8-15, node in
+// 16-23, symbols in 32-39. "One more code of L bits" is then one addition
+// (counts and bit lengths stay below 256, so no field carries into the
+// next), and a walk that keeps its bit position in the low half of a word
+// and its symbol count in the high half takes a plain window with one
+// addition too.
+constexpr int kKindShift = 8;
+constexpr int kNodeShift = 16;
+constexpr int kSymbolsShift = 32;
+constexpr std::uint64_t kKindMask = std::uint64_t(0xFF) << kKindShift;
+
+constexpr std::uint64_t packed(Window w) {
+    return std::uint64_t(w.bits) | std::uint64_t(w.kind) << kKindShift | std::uint64_t(w.node) << kNodeShift |
+           std::uint64_t(w.symbols) << kSymbolsShift;
+}
+
 class WindowTable {
 public:
-    Window operator[](std::size_t v) const { return std::bit_cast<Window>(m_words[v]); }
-    std::uint32_t* words() { return m_words.data(); }
+    Window operator[](std::size_t v) const {
+        const std::uint64_t w = m_words[v];
+        return {static_cast<std::uint8_t>(w >> kSymbolsShift), static_cast<std::uint8_t>(w),
+                static_cast<WindowKind>(static_cast<std::uint8_t>(w >> kKindShift)),
+                static_cast<std::uint8_t>(w >> kNodeShift)};
+    }
+    std::uint64_t word(std::size_t v) const { return m_words[v]; }
+    std::uint64_t* words() { return m_words.data(); }
 
 private:
-    std::array<std::uint32_t, kWindowCount> m_words;
+    std::array<std::uint64_t, kWindowCount> m_words;
 };
 using FirstTable = std::array<FirstCode, kWindowCount>;
-
-// A window as one word, so that "one more code of L bits" is one addition
-// (no field carries into the next: counts and bit lengths stay below 256).
-inline std::uint32_t packed(Window w) { return std::bit_cast<std::uint32_t>(w); }
 
 // Builds the table in time linear in its size: the codes in a window are its
 // first code and then the codes of the shorter window behind it, so windows
@@ -93,11 +108,10 @@ public:
     TableBuilder(const Tree& tree, FirstTable& first) : m_tree(tree), m_first(first) {}
 
     void build(WindowTable& table) {
-        static_assert(sizeof(Window) == sizeof(std::uint32_t) && std::is_trivially_copyable_v<Window>);
         fillFirst(m_tree.root(), 0, 0);
         m_part[1] = packed(Window{});
         for (unsigned r = 1; r <= kWindowBits; ++r) {
-            std::uint32_t* out = r < kWindowBits ? &m_part[std::size_t(1) << r] : table.words();
+            std::uint64_t* out = r < kWindowBits ? &m_part[std::size_t(1) << r] : table.words();
             const std::uint32_t count = std::uint32_t(1) << r;
             for (std::uint32_t u = 0; u < count;) {
                 const FirstCode& f = m_first[u << (kWindowBits - r)];
@@ -113,8 +127,8 @@ public:
                 if (f.kind == Leaf::End) {
                     std::fill_n(out + u, run, packed(Window{0, f.length, WindowKind::End, 0}));
                 } else {
-                    const std::uint32_t* behind = &m_part[run];
-                    const std::uint32_t one = packed(Window{1, f.length, WindowKind::Codes, 0});
+                    const std::uint64_t* behind = &m_part[run];
+                    const std::uint64_t one = packed(Window{1, f.length, WindowKind::Codes, 0});
                     for (std::uint32_t j = 0; j < run; ++j) out[u + j] = behind[j] + one;
                 }
                 u += run;
@@ -141,7 +155,7 @@ private:
 
     const Tree& m_tree;
     FirstTable& m_first;
-    std::array<std::uint32_t, kWindowCount> m_part;
+    std::array<std::uint64_t, kWindowCount> m_part;
 };
 
 // Where a walk stands: bits in hand at the top of `buf` (below them zeros or
@@ -192,22 +206,27 @@ public:
          const std::string& what)
         : m_tree(tree), m_bits(bits), m_end(end), m_expected(expected), m_what(what) {}
 
-    // `likelyBytes` guesses the stream's length; the walk is split at its
-    // middle when that lies well inside the frame.
+    // `likelyBytes` guesses the stream's length; the walk is split into
+    // kPieces pieces of it when they all lie well inside the frame.
     kelvra::Status run(const WindowTable& table, const FirstTable& first, std::uint64_t likelyBytes) {
         const std::uint64_t size = static_cast<std::uint64_t>(m_end - m_bits);
-        const std::uint64_t middle = std::min(likelyBytes, size) / 2;
-        if (middle < kSplitBytes / 2 || size - middle < kSplitBytes / 2) return runFrom(table, 0, 0);
-        return runSplit(table, first, static_cast<std::size_t>(middle));
+        const std::uint64_t likely = std::min(likelyBytes, size);
+        if (likely < kPieces * kPieceBytes || size - likely * (kPieces - 1) / kPieces < kPieceBytes ||
+            size > kLargestSplitBytes)
+            return runFrom(table, 0, 0);
+        return runPieces(table, first, static_cast<std::size_t>(likely));
     }
 
     std::size_t symbols() const { return m_symbols; }
 
 private:
     static constexpr std::size_t kRunToEnd = ~std::size_t(0);
-    // Streams shorter than this are walked in one piece.
-    static constexpr std::size_t kSplitBytes = 1024;
-    // How far past the middle the first walk looks for the second.
+    static constexpr unsigned kPieces = 3;
+    // The least a piece may hold; shorter streams are walked in one.
+    static constexpr std::size_t kPieceBytes = 512;
+    // Piece walks keep their bit position in 32 bits.
+    static constexpr std::size_t kLargestSplitBytes = std::size_t(1) << 28;
+    // Windows of each piece kept for meeting the walk that comes before it.
     static constexpr std::size_t kMarks = 64;
 
     struct Outcome {
@@ -264,127 +283,167 @@ private:
         }
     }
 
-    // Two walks at once, to overlap their chains of dependent loads: the
-    // true one from the start, and a second from the middle byte, as if a
-    // code began there. Prefix codes fall into step within a few codes, so
-    // once the first walk passes the middle it soon stands on a code
-    // boundary the second one also stood on; from there both walks are the
-    // same, and the first one jumps to where the second stopped. The second
-    // walk stops at the end code or near the frame end, leaving those to
-    // the plain walk, and counts without judging. Without a meeting point the
-    // first walk simply goes on alone.
-    kelvra::Status runSplit(const WindowTable& table, const FirstTable& first, std::size_t middle) {
-        const std::uint64_t middleBit = std::uint64_t(middle) * 8;
-        const std::uint8_t* const end = m_end;
-        const std::size_t expected = m_expected;
-        // The first walk stays far from the frame end: it stops soon after
-        // the middle, which lies at least kSplitBytes / 2 before the end.
-        const std::uint8_t* aNext = m_bits;
-        std::uint64_t aBuf = 0;
-        int aAvail = 0;
-        std::size_t aSymbols = 0;
-        const std::uint8_t* bNext = m_bits + middle;
-        std::uint64_t bBuf = 0;
-        int bAvail = 0;
-        std::size_t bSymbols = 0;
-        bool bGoing = true;
-        std::array<Mark, kMarks> marks;
+    // Where a piece walk stands (as a WalkState), its window boundaries kept
+    // so far, and where it stops: at the first boundary at or past `stopBit`.
+    struct Piece {
+        const std::uint8_t* next = nullptr;
+        std::uint64_t buf = 0;
+        int avail = 0;
+        std::size_t symbols = 0;  // since the piece's start
+        std::uint64_t stopBit = 0;
+        bool going = true;
         std::size_t markCount = 0;
-        marks[markCount++] = {middleBit, 0};
-        // While both walks stand in plain windows they go kWindowsPerRefill
-        // windows per refill (57 bits in hand cover five windows); anything else, and the
-        // second walk's first kMarks windows, take the general step below.
-        // The first walk's symbol count is judged there: it only grows.
-        const std::uint8_t* const aStop = m_bits + middle + 1;
-        const std::uint8_t* const bLimit = end - 8;
-        for (;;) {
-            if (bGoing && markCount == kMarks) {
-                while (aNext < aStop && bNext <= bLimit) {
-                    refillEight(aNext, aBuf, aAvail);
-                    refillEight(bNext, bBuf, bAvail);
-                    bool plain = true;
-#pragma GCC unroll 8
-                    for (int i = 0; i < kWindowsPerRefill; ++i) {
-                        const Window wa = table[aBuf >> (64 - kWindowBits)];
-                        const Window wb = table[bBuf >> (64 - kWindowBits)];
-                        if (wa.kind != WindowKind::Codes || wb.kind != WindowKind::Codes) {
-                            plain = false;
-                            break;
-                        }
-                        aBuf <<= wa.bits;
-                        aAvail -= wa.bits;
-                        aSymbols += wa.symbols;
-                        bBuf <<= wb.bits;
-                        bAvail -= wb.bits;
-                        bSymbols += wb.symbols;
-                    }
-                    if (!plain) break;
-                }
-            }
-            if (aAvail < kWindowBits) refillEight(aNext, aBuf, aAvail);
-            const Window wa = table[aBuf >> (64 - kWindowBits)];
-            if (bGoing) {
-                if (bAvail < kWindowBits) {
-                    if (end - bNext < 8)
-                        bGoing = false;
-                    else
-                        refillEight(bNext, bBuf, bAvail);
-                }
-                const Window wb = table[bBuf >> (64 - kWindowBits)];
-                if (bGoing && wb.kind == WindowKind::Codes) {
-                    bBuf <<= wb.bits;
-                    bAvail -= wb.bits;
-                    bSymbols += wb.symbols;
-                    if (markCount < kMarks) marks[markCount++] = {positionOf(bNext, bAvail), bSymbols};
-                } else if (bGoing && wb.kind == WindowKind::Long) {
-                    WalkState s{bNext, bBuf << kWindowBits, bAvail - kWindowBits, bSymbols};
-                    if (finishCode(s, wb.node)) {
-                        bNext = s.next;
-                        bBuf = s.buf;
-                        bAvail = s.avail;
-                        bSymbols = s.symbols;
-                        if (markCount < kMarks) marks[markCount++] = {positionOf(bNext, bAvail), bSymbols};
-                    } else {
-                        bGoing = false;
-                    }
-                } else {
-                    bGoing = false;
-                }
-            }
-            aBuf <<= wa.bits;
-            aAvail -= wa.bits;
-            aSymbols += wa.symbols;
-            if (aSymbols > expected) return tooMany();
-            if (wa.kind == WindowKind::End) return ended(aSymbols);
-            if (wa.kind == WindowKind::Long) {
-                WalkState s{aNext, aBuf, aAvail, aSymbols};
-                if (Outcome o = walkCodes(s, 1, wa.node); o.ended) return o.status;
-                aNext = s.next;
-                aBuf = s.buf;
-                aAvail = s.avail;
-                aSymbols = s.symbols;
-            }
-            if (positionOf(aNext, aAvail) >= middleBit) break;
+        std::array<Mark, kMarks> marks;
+    };
+
+    // One window of a piece with every case: false once it stops, at its
+    // stop bit, the end code, a long code that does not end in a symbol, or
+    // near the frame end.
+    bool pieceStep(const WindowTable& table, Piece& p) const {
+        if (positionOf(p.next, p.avail) >= p.stopBit) return false;
+        if (p.avail < kWindowBits) {
+            if (m_end - p.next < 8) return false;
+            refillEight(p.next, p.buf, p.avail);
         }
-        std::uint64_t position = positionOf(aNext, aAvail);
-        std::size_t symbols = aSymbols;
-        const Mark stop{positionOf(bNext, bAvail), bSymbols};
-        // Code by code from the middle until a mark is met or passed.
+        const Window w = table[p.buf >> (64 - kWindowBits)];
+        if (w.kind == WindowKind::Codes) {
+            p.buf <<= w.bits;
+            p.avail -= w.bits;
+            p.symbols += w.symbols;
+            return true;
+        }
+        if (w.kind == WindowKind::End) return false;
+        WalkState s{p.next, p.buf << kWindowBits, p.avail - kWindowBits, p.symbols};
+        if (!finishCode(s, w.node)) return false;
+        p.next = s.next;
+        p.buf = s.buf;
+        p.avail = s.avail;
+        p.symbols = s.symbols;
+        return true;
+    }
+
+    // The bits at `position` on top of a word; 8 bytes must be there.
+    std::uint64_t bitsAt(std::uint64_t position) const {
+        std::uint64_t w;
+        std::memcpy(&w, m_bits + position / 8, 8);
+        return __builtin_bswap64(w) << (position % 8);
+    }
+
+    // All pieces in step, kWindowsPerRefill windows each per load, while
+    // every piece stands in plain windows and below its stop. A piece is
+    // one word here: bit position in the low half, symbols in the high
+    // half, so that a window is one addition (see packed()).
+    void plainWindows(const WindowTable& table, std::array<Piece, kPieces>& pieces) const {
+        static_assert(kPieces == 3);
+        // Stops for the loads: 8 bytes must be there, and a piece checks its
+        // stop bit before each load, passing it by less than one load.
+        std::array<std::uint64_t, kPieces> stops;
+        std::array<std::uint64_t, kPieces> words;
+        const std::uint64_t loadable = std::uint64_t(m_end - m_bits - 8) * 8;
+        for (unsigned k = 0; k < kPieces; ++k) {
+            stops[k] = std::min(pieces[k].stopBit, loadable);
+            words[k] = positionOf(pieces[k].next, pieces[k].avail) | std::uint64_t(pieces[k].symbols) << kSymbolsShift;
+        }
+        std::uint64_t a = words[0], b = words[1], c = words[2];
+        const std::uint64_t aStop = stops[0], bStop = stops[1], cStop = stops[2];
+        while (std::uint32_t(a) < aStop && std::uint32_t(b) < bStop && std::uint32_t(c) < cStop) {
+            std::uint64_t aBits = bitsAt(std::uint32_t(a)), bBits = bitsAt(std::uint32_t(b)),
+                          cBits = bitsAt(std::uint32_t(c));
+            bool plain = true;
+#pragma GCC unroll 8
+            for (int i = 0; i < kWindowsPerRefill; ++i) {
+                const std::uint64_t wa = table.word(aBits >> (64 - kWindowBits));
+                const std::uint64_t wb = table.word(bBits >> (64 - kWindowBits));
+                const std::uint64_t wc = table.word(cBits >> (64 - kWindowBits));
+                if ((wa | wb | wc) & kKindMask) {
+                    plain = false;
+                    break;
+                }
+                aBits <<= std::uint8_t(wa);
+                bBits <<= std::uint8_t(wb);
+                cBits <<= std::uint8_t(wc);
+                a += wa;
+                b += wb;
+                c += wc;
+            }
+            if (!plain) break;
+        }
+        words = {a, b, c};
+        for (unsigned k = 0; k < kPieces; ++k) {
+            const WalkState s = stateAt(std::uint32_t(words[k]), std::size_t(words[k] >> kSymbolsShift));
+            pieces[k].next = s.next;
+            pieces[k].buf = s.buf;
+            pieces[k].avail = s.avail;
+            pieces[k].symbols = s.symbols;
+        }
+    }
+
+    // Several walks at once, to overlap their chains of dependent loads:
+    // piece k starts at the k-th equal share of the likely stream, as if a
+    // code began there, and stops where the next piece starts (the last one
+    // at the end code or near the frame end). Prefix codes fall into step
+    // within a few codes, so the true walk, continued code by code from
+    // where one piece stopped, soon stands on a window boundary the next
+    // piece also stood on; from there both are the same, and the true walk
+    // jumps to where that piece stopped. Pieces count without judging: they
+    // stop before the end code, and the symbol count, which only grows, is
+    // judged by the plain walk that finishes the stream. Without a meeting
+    // point the true walk simply goes on alone.
+    kelvra::Status runPieces(const WindowTable& table, const FirstTable& first, std::size_t likely) {
+        std::array<Piece, kPieces> pieces;
+        for (unsigned k = 0; k < kPieces; ++k) {
+            Piece& p = pieces[k];
+            const std::size_t start = likely * k / kPieces;
+            const WalkState s = stateAt(std::uint64_t(start) * 8, 0);
+            p.next = s.next;
+            p.buf = s.buf;
+            p.avail = s.avail;
+            p.marks[p.markCount++] = {std::uint64_t(start) * 8, 0};
+            p.stopBit = k + 1 < kPieces ? std::uint64_t(likely * (k + 1) / kPieces) * 8 : ~std::uint64_t(0);
+        }
+        // The first kMarks windows of each piece, kept.
+        for (std::size_t i = 1; i < kMarks; ++i) {
+            for (Piece& p : pieces) {
+                if (!p.going) continue;
+                p.going = pieceStep(table, p);
+                if (p.going) p.marks[p.markCount++] = {positionOf(p.next, p.avail), p.symbols};
+            }
+        }
+        // Then plain windows in step, a general step for each piece between.
+        for (;;) {
+            if (pieces[0].going && pieces[1].going && pieces[2].going) plainWindows(table, pieces);
+            bool any = false;
+            for (Piece& p : pieces) {
+                if (p.going) p.going = pieceStep(table, p);
+                any |= p.going;
+            }
+            if (!any) break;
+        }
+        // The true walk, piece by piece, then the plain walk to the end code.
+        std::uint64_t position = 0;
+        std::size_t symbols = 0;
+        for (const Piece& p : pieces)
+            if (!meetPiece(first, p, position, symbols)) break;
+        return runFrom(table, position, symbols);
+    }
+
+    // Code by code from `position` until one of the piece's boundaries is
+    // met, then to where the piece stopped. False when none is met.
+    bool meetPiece(const FirstTable& first, const Piece& p, std::uint64_t& position, std::size_t& symbols) const {
         for (std::size_t j = 0;;) {
-            while (j < markCount && marks[j].position < position) ++j;
-            if (j == markCount) break;
-            if (marks[j].position == position)
-                return runFrom(table, stop.position, symbols + (stop.symbols - marks[j].symbols));
-            if (end - (m_bits + position / 8) < 8) break;
-            std::uint64_t w;
-            std::memcpy(&w, m_bits + position / 8, 8);
-            w = __builtin_bswap64(w) << (position % 8);
-            const FirstCode& f = first[w >> (64 - kWindowBits)];
-            if (f.kind != Leaf::Symbol) break;
+            while (j < p.markCount && p.marks[j].position < position) ++j;
+            if (j == p.markCount) return false;
+            if (p.marks[j].position == position) {
+                position = positionOf(p.next, p.avail);
+                symbols += p.symbols - p.marks[j].symbols;
+                return true;
+            }
+            if (m_end - (m_bits + position / 8) < 8) return false;
+            const FirstCode& f = first[bitsAt(position) >> (64 - kWindowBits)];
+            if (f.kind != Leaf::Symbol) return false;
             position += f.length;
             ++symbols;
         }
-        return runFrom(table, position, symbols);
     }
 
     // The second walk's long code, bit by bit from `node`: true once it
