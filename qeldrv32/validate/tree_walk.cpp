@@ -193,7 +193,7 @@ inline void refill(WalkState& s, const std::uint8_t* end) {
     }
 }
 
-// A code boundary of a second walk started mid-stream, and its symbols
+// A window boundary of a piece walk started mid-stream, and its symbols
 // since that start.
 struct Mark {
     std::uint64_t position;
@@ -446,7 +446,7 @@ private:
         }
     }
 
-    // The second walk's long code, bit by bit from `node`: true once it
+    // A piece walk's long code, bit by bit from `node`: true once it
     // ends in a symbol, false at the end code or the frame end.
     bool finishCode(WalkState& s, unsigned node) const {
         for (;;) {
