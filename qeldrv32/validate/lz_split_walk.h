@@ -165,8 +165,12 @@ lz_commands::Step walkSplit(const std::uint8_t* in, std::size_t size, std::size_
         // On copies in locals, which stay in registers (array elements would not).
         static_assert(kPieces == 3);
         PieceWalk a = walks[0], b = walks[1], c = walks[2];
-        while (plainStep<kCheckRange>(in, range, a) & plainStep<kCheckRange>(in, range, b) &
-               plainStep<kCheckRange>(in, range, c)) {
+        // Every piece steps each round (no short-circuit): the loop ends once any one stops.
+        for (bool all3 = true; all3;) {
+            const bool stepA = plainStep<kCheckRange>(in, range, a);
+            const bool stepB = plainStep<kCheckRange>(in, range, b);
+            const bool stepC = plainStep<kCheckRange>(in, range, c);
+            all3 = stepA && stepB && stepC;
         }
         walks = {a, b, c};
     }
