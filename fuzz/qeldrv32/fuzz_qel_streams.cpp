@@ -6,39 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "qeldrv32/validate/stream_checks.h"
 #include "stream_input.h"
 #include "tests/qeldrv32/validate/reference_walks.h"
-
-namespace {
-
-using qel::validate::FrameBytes;
-using qelref::Verdict;
-
-Verdict treeVerdict(const qelref::Bytes& stream, std::size_t expected, std::uint64_t hint) {
-    auto r = qel::validate::walkTreeStream(FrameBytes{stream.data(), stream.size()}, 0, expected, "luma", hint);
-    if (!r) return Verdict{false, r.error().message};
-    Verdict v;
-    v.ok = true;
-    v.count = r->symbols;
-    v.first = r->symbols ? r->firstSymbol : 0;
-    return v;
-}
-
-Verdict lzVerdict(const qelref::Bytes& stream, std::size_t capacity, unsigned low, unsigned high, std::uint64_t hint) {
-    auto r = qel::validate::measureLzStream(FrameBytes{stream.data(), stream.size()}, 0, capacity, "chroma", low, high,
-                                            hint);
-    if (!r) return Verdict{false, r.error().message};
-    Verdict v;
-    v.ok = true;
-    v.count = r->produced;
-    v.outOfRange = r->outOfRange;
-    v.badPosition = r->outOfRange ? r->badPosition : 0;
-    v.badValue = r->outOfRange ? r->badValue : 0;
-    return v;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // An empty stream is refused for its offset before any walk starts.
@@ -49,10 +18,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint64_t hint = p.hintShare ? stream.size() * p.hintShare / 128 : ~std::uint64_t(0);
     if (p.lz) {
         const std::size_t capacity = p.count % (std::size_t(1) << 24);
-        if (lzVerdict(stream, capacity, p.low, p.high, hint) != qelref::referenceLzWalk(stream, capacity, p.low, p.high))
+        if (qelref::validatorLzWalk(stream, capacity, p.low, p.high, hint) !=
+            qelref::referenceLzWalk(stream, capacity, p.low, p.high))
             __builtin_trap();
     } else {
-        if (treeVerdict(stream, p.count, hint) != qelref::referenceTreeWalk(stream, p.count)) __builtin_trap();
+        if (qelref::validatorTreeWalk(stream, p.count, hint) != qelref::referenceTreeWalk(stream, p.count))
+            __builtin_trap();
     }
     return 0;
 }

@@ -161,7 +161,7 @@ private:
 // Where a walk stands: bits in hand at the top of `buf` (below them zeros or
 // the same later bits), the next byte to load, symbols so far.
 struct WalkState {
-    const std::uint8_t* next;
+    const std::uint8_t* next = nullptr;
     std::uint64_t buf = 0;
     int avail = 0;
     std::size_t symbols = 0;
@@ -285,11 +285,7 @@ private:
 
     // Where a piece walk stands (as a WalkState), its window boundaries kept
     // so far, and where it stops: at the first boundary at or past `stopBit`.
-    struct Piece {
-        const std::uint8_t* next = nullptr;
-        std::uint64_t buf = 0;
-        int avail = 0;
-        std::size_t symbols = 0;  // since the piece's start
+    struct Piece : WalkState {  // symbols count from the piece's start
         std::uint64_t stopBit = 0;
         bool going = true;
         std::size_t markCount = 0;
@@ -315,10 +311,7 @@ private:
         if (w.kind == WindowKind::End) return false;
         WalkState s{p.next, p.buf << kWindowBits, p.avail - kWindowBits, p.symbols};
         if (!finishCode(s, w.node)) return false;
-        p.next = s.next;
-        p.buf = s.buf;
-        p.avail = s.avail;
-        p.symbols = s.symbols;
+        static_cast<WalkState&>(p) = s;
         return true;
     }
 
@@ -369,13 +362,8 @@ private:
             if (!plain) break;
         }
         words = {a, b, c};
-        for (unsigned k = 0; k < kPieces; ++k) {
-            const WalkState s = stateAt(std::uint32_t(words[k]), std::size_t(words[k] >> kSymbolsShift));
-            pieces[k].next = s.next;
-            pieces[k].buf = s.buf;
-            pieces[k].avail = s.avail;
-            pieces[k].symbols = s.symbols;
-        }
+        for (unsigned k = 0; k < kPieces; ++k)
+            static_cast<WalkState&>(pieces[k]) = stateAt(std::uint32_t(words[k]), std::size_t(words[k] >> kSymbolsShift));
     }
 
     // Several walks at once, to overlap their chains of dependent loads:
@@ -394,10 +382,7 @@ private:
         for (unsigned k = 0; k < kPieces; ++k) {
             Piece& p = pieces[k];
             const std::size_t start = likely * k / kPieces;
-            const WalkState s = stateAt(std::uint64_t(start) * 8, 0);
-            p.next = s.next;
-            p.buf = s.buf;
-            p.avail = s.avail;
+            static_cast<WalkState&>(p) = stateAt(std::uint64_t(start) * 8, 0);
             p.marks[p.markCount++] = {std::uint64_t(start) * 8, 0};
             p.stopBit = k + 1 < kPieces ? std::uint64_t(likely * (k + 1) / kPieces) * 8 : ~std::uint64_t(0);
         }

@@ -1,7 +1,7 @@
 // Plain readings of the two stream kinds a frame holds, bit by bit and
 // command by command as the decoder's rules state them, with the messages
-// the validator gives: what the validator's faster walks must agree with.
-// Shared by the stream walk tests and the differential fuzz target.
+// the validator gives, and the validator's own walks put in the same terms:
+// what the stream walk tests and the differential fuzz target compare.
 #pragma once
 
 #include <cstddef>
@@ -9,6 +9,8 @@
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include "qeldrv32/validate/stream_checks.h"
 
 namespace qelref {
 
@@ -120,6 +122,32 @@ inline Verdict referenceLzWalk(const Bytes& in, std::size_t capacity, unsigned l
         if (v.count + length > capacity) return refuse(tooLong);
         v.count += length;
     }
+}
+
+// The validator's walks of the same stream, from its start.
+inline Verdict validatorTreeWalk(const Bytes& frame, std::size_t expected, std::uint64_t hint) {
+    const qel::validate::FrameBytes bytes{frame.data(), frame.size()};
+    auto r = qel::validate::walkTreeStream(bytes, 0, expected, "luma", hint);
+    if (!r) return Verdict{false, r.error().message};
+    Verdict v;
+    v.ok = true;
+    v.count = r->symbols;
+    v.first = r->symbols ? r->firstSymbol : 0;
+    return v;
+}
+
+inline Verdict validatorLzWalk(const Bytes& in, std::size_t capacity, unsigned low, unsigned high,
+                               std::uint64_t hint = ~std::uint64_t(0)) {
+    const qel::validate::FrameBytes bytes{in.data(), in.size()};
+    auto r = qel::validate::measureLzStream(bytes, 0, capacity, "chroma", low, high, hint);
+    if (!r) return Verdict{false, r.error().message};
+    Verdict v;
+    v.ok = true;
+    v.count = r->produced;
+    v.outOfRange = r->outOfRange;
+    v.badPosition = r->outOfRange ? r->badPosition : 0;
+    v.badValue = r->outOfRange ? r->badValue : 0;
+    return v;
 }
 
 }  // namespace qelref

@@ -18,21 +18,12 @@
 
 namespace {
 
-using qel::validate::FrameBytes;
 using qelref::Bytes;
 using qelref::referenceLzWalk;
 using qelref::referenceTreeWalk;
+using qelref::validatorLzWalk;
+using qelref::validatorTreeWalk;
 using qelref::Verdict;
-
-Verdict validatorTreeWalk(const Bytes& frame, std::size_t expected, std::uint64_t hint) {
-    auto r = qel::validate::walkTreeStream(FrameBytes{frame.data(), frame.size()}, 0, expected, "luma", hint);
-    if (!r) return Verdict{false, r.error().message};
-    Verdict v;
-    v.ok = true;
-    v.count = r->symbols;
-    v.first = r->symbols ? r->firstSymbol : 0;
-    return v;
-}
 
 // Symbols drawn so that a few are common and some are rare enough to get
 // codes longer than the validator's window.
@@ -87,19 +78,6 @@ TEST(TreeWalkTest, AgreesWithBitWalkOnArbitraryTrees) {
         const std::uint64_t hint = rng() % (frame.size() + 10);
         EXPECT_EQ(validatorTreeWalk(frame, expected, hint), referenceTreeWalk(frame, expected)) << "trial " << trial;
     }
-}
-
-Verdict validatorLzWalk(const Bytes& in, std::size_t capacity, unsigned low, unsigned high,
-                        std::uint64_t hint = ~std::uint64_t(0)) {
-    auto r = qel::validate::measureLzStream(FrameBytes{in.data(), in.size()}, 0, capacity, "chroma", low, high, hint);
-    if (!r) return Verdict{false, r.error().message};
-    Verdict v;
-    v.ok = true;
-    v.count = r->produced;
-    v.outOfRange = r->outOfRange;
-    v.badPosition = r->outOfRange ? r->badPosition : 0;
-    v.badValue = r->outOfRange ? r->badValue : 0;
-    return v;
 }
 
 TEST(LzWalkTest, AgreesWithCommandWalk) {
