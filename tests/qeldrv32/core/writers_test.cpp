@@ -166,9 +166,11 @@ TEST(Writers, WideFormatsAndBottomUpNeverCallTheHook) {
                  {qel::PixelFormat::Luma8, true}};
     for (const auto& c : cases) {
         for (bool dbl : {false, true}) {
-            WindowedBuffer buffer;
+            // Room for every row from a start four bytes before a window boundary.
+            const std::uint32_t pitch = dbl ? 128u : 64u;
+            WindowedBuffer buffer(qel::kWindowSize + std::size_t(200) * pitch * (dbl ? 2 : 1) * 4);
             qel::DrawJob job{c.format, pic.ref.luma.data(), pic.chromaBytes.data(), table.data(), 64, 200,
-                             buffer.at(qel::kWindowSize - 4), dbl ? 128u : 64u, dbl, c.bottomUp, &recordingHook};
+                             buffer.at(qel::kWindowSize - 4), pitch, dbl, c.bottomUp, &recordingHook};
             g_hookCalls.clear();
             qel::drawPicture(job);
             EXPECT_TRUE(g_hookCalls.empty()) << int(c.format) << " bottom-up " << c.bottomUp;
