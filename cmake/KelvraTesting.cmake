@@ -9,8 +9,11 @@ function(kelvra_test name)
   if(NOT ARG_LABELS)
     set(ARG_LABELS unit)
   endif()
+  # Parameter values stay out of the names: raw bytes of a case (pointers
+  # included) would make the names change from build to build.
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
+    NO_PRETTY_VALUES
     PROPERTIES LABELS "${ARG_LABELS}"
                ENVIRONMENT "KELVRA_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/data;SDL_AUDIODRIVER=dummy;QT_QPA_PLATFORM=offscreen")
 endfunction()
