@@ -14,6 +14,7 @@
 #include "qellib/qel_decompressor.h"
 #include "qellib/qel_stream_handler.h"
 #include "qellib/wave_file.h"
+#include "tests/support/command_output.h"
 #include "tools/qelenc/colour_model.h"
 
 namespace qelenc {
@@ -71,21 +72,10 @@ std::vector<std::uint8_t> bmp(const RgbImage& image) {
     return f;
 }
 
-struct Run {
-    int status;
-    std::string output;
-};
-
-Run run(const std::string& arguments, const std::filesystem::path* input = nullptr) {
+kelvratest::CommandRun run(const std::string& arguments, const std::filesystem::path* input = nullptr) {
     std::string command = std::string(QELENC_PATH) + " " + arguments + " 2>&1";
     if (input) command += " < " + input->string();
-    Run result{-1, {}};
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return result;
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe)) result.output += buffer;
-    result.status = ::pclose(pipe);
-    return result;
+    return kelvratest::runCommand(command);
 }
 
 double decodedPsnr(__QELSTREAMHANDLER& handler, const std::vector<RgbImage>& source) {

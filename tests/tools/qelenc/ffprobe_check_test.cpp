@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "qellib/wave_file.h"
+#include "tests/support/command_output.h"
 
 namespace {
 
@@ -48,20 +49,9 @@ std::string readText(const fs::path& path) {
     return text.str();
 }
 
-struct CommandRun {
-    int status = -1;
-    std::string output;
-};
+using kelvratest::CommandRun;
 
-CommandRun run(const std::string& command) {
-    CommandRun result;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return result;
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe)) result.output += buffer;
-    result.status = ::pclose(pipe);
-    return result;
-}
+CommandRun run(const std::string& command) { return kelvratest::runCommand(command); }
 
 std::string ffprobePath() {
     std::string path = run("command -v ffprobe 2>/dev/null").output;
