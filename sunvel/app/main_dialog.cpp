@@ -219,7 +219,11 @@ void MainDialog::closeEvent(QCloseEvent* event) {
     m_player->c.bQuit = true;
 }
 
-void MainDialog::closeMainDialog() { close(); }
+// WM_CLOSE to the dialog, shown or not.
+void MainDialog::closeMainDialog() {
+    m_record = captureSettings();
+    m_player->c.bQuit = true;
+}
 
 bool MainDialog::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress && !QApplication::activeModalWidget()) {

@@ -290,6 +290,7 @@ int PLAYERMOVIE::showFrame(int flags) {
         }
         const bool quick = c.bFastDecompression || (flags & kShowDecodeOnly);
         DecompressQD(hDecompressor, pFrameData, quick ? 1 : 0);
+        nPicturePalette = nFramePalette;
         const bool draw = !(flags & kShowDecodeOnly) || paletteChange;
         if (paletteChange) SetTableQD(hDecompressor, lookup, 0, 0, 0, 0, 0);
         if (draw) {
@@ -385,6 +386,7 @@ int Player::seekToFrame(std::uint32_t target) {
         if (m_handler->readNextVideoFrame(&data) <= 0) return 0;
         DecompressQD(m_movie->hDecompressor, data, 1);
         m_handler->pCurrentBuffer = data;
+        m_movie->nPicturePalette = m_handler->nFramePalette;
     }
     return 1;
 }

@@ -64,6 +64,9 @@ public:
 
     void* hDecompressor = nullptr;
     std::uint8_t nPalette = 255;
+    // Palette number of the frame whose picture the decoder holds (the frame
+    // being presented may already carry the next one's).
+    std::uint32_t nPicturePalette = 0;
     std::size_t nDrawOffset = 0;
     int nBranch = -1;
     bool bBackEnabled = false, bForwardEnabled = false;

@@ -51,6 +51,7 @@ bool Player::createDecompressor() {
     const void* table = abBrightness.data();
     Masks m = masks;
     const std::uint8_t* palette = nullptr;
+    int number8 = 255;
     const bool fullScreen = c.bFullScreen;
     const int depth = fullScreen ? 16 : nColorDepth;
     if (fullScreen) m = kMasks565;
@@ -59,7 +60,9 @@ bool Player::createDecompressor() {
         m = kMasks888;
     } else if (depth == 8) {
         mode = 3;
-        const int number = int(m_movie->nFramePalette);
+        // The colours of the picture the decoder holds; before any frame, those of the first.
+        const int number = int(m_movie->hDecompressor ? m_movie->nPicturePalette : m_movie->nFramePalette);
+        number8 = number;
         palette = m_handler->getPalette(number);
         table = m_handler->getLookup(number);
         if (!palette || !table) return false;
@@ -71,7 +74,11 @@ bool Player::createDecompressor() {
         DestroyQelDecompressor(created);
         return false;
     }
-    if (palette) dib.loadPalette(palette, m_handler->nVersion);
+    if (palette) {
+        dib.loadPalette(palette, m_handler->nVersion);
+        // The new table is this palette's: the next frame with another one must change it.
+        m_movie->nPalette = std::uint8_t(number8);
+    }
     const bool replaced = m_movie->hDecompressor != nullptr;
     if (replaced) {
         copyPicture(m_movie->hDecompressor, created);

@@ -55,6 +55,12 @@ TestMovieLayout movie() {
     return l;
 }
 
+TestMovieLayout palettes3() {
+    TestMovieLayout l = movie();
+    l.palettes = 3;
+    return l;
+}
+
 class Engine : public ::testing::Test {
 protected:
     void open(const TestMovieLayout& layout, bool demo = false) {
@@ -76,7 +82,7 @@ protected:
             const auto expected = test::expectedFrame(m_layout, m_avi.frames, frame, s);
             ASSERT_EQ(p.dib.size(), expected.pixels.size());
             EXPECT_TRUE(std::equal(expected.pixels.begin(), expected.pixels.end(), p.dib.bits()))
-                << "picture of frame " << frame;
+                << "picture of frame " << frame << " at " << s.depth << " bits, 565 " << s.is565;
             EXPECT_EQ(m_ui.positions.back(), int(frame));
         };
     }
@@ -143,6 +149,19 @@ TEST_F(Engine, SeeksLandOnTheExactPictureFromKeyFramesOrTheDecodersPicture) {
     // 10, 11 and 12 decoded in full during play, 13 quick by the seek, 14 in full.
     test::ExpectedSettings fromPlay{16, true, false, false, true, 13};
     m_ui.script.push_back(expectPicture(14, fromPlay));
+    m_player.openAndPlay();
+    EXPECT_TRUE(m_ui.boxes.empty());
+}
+
+TEST_F(Engine, DepthAndFormatSwitchesKeepThePicture) {
+    open(palettes3());
+    const auto at = [](int depth, bool is565) { return test::ExpectedSettings{depth, is565, false, false, false}; };
+    m_ui.script = {[](Player&) {}, step, step, step, [](Player&) {}, expectPicture(3, at(16, true)),
+                   [](Player& p) { EXPECT_TRUE(p.setColorDepth(24)); }, expectPicture(3, at(24, false)),
+                   [](Player& p) { EXPECT_TRUE(p.setColorDepth(8)); }, expectPicture(3, at(8, false)),
+                   [](Player& p) { EXPECT_TRUE(p.setColorDepth(16)); }, expectPicture(3, at(16, true)),
+                   [](Player& p) { p.command(40007); }, expectPicture(3, at(16, false)),
+                   step, [](Player&) {}, expectPicture(4, at(16, false))};
     m_player.openAndPlay();
     EXPECT_TRUE(m_ui.boxes.empty());
 }
