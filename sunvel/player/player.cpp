@@ -217,12 +217,18 @@ void Player::reportBadFrame() {
     std::snprintf(text, sizeof text, "Frame %u of this movie is damaged and cannot be shown: %s",
                   unsigned(m_handler->nNextFrame), m_handler->errorText().c_str());
     m_ui.messageBox(text, BoxIcon::kStop);
-    c.bStep = false;
-    c.bPaused = true;
     if (c.bDemo) {
         m_ui.closeMainDialog();
         c.bQuit = true;
         c.bStop = true;
+        return;
+    }
+    // Play and Step cannot pass the frame: stay paused until a seek, Close or quit.
+    while (!c.bStop && !c.bSeek) {
+        c.bStep = false;
+        c.bPaused = true;
+        if (m_movie) m_movie->resetFrameTiming();
+        if (!pumpMessages(false)) c.bStop = true;
     }
 }
 

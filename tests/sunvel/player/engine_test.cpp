@@ -4,6 +4,7 @@
 // damaged frame, audio tracks).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -151,6 +152,26 @@ TEST_F(Engine, SeeksLandOnTheExactPictureFromKeyFramesOrTheDecodersPicture) {
     m_ui.script.push_back(expectPicture(14, fromPlay));
     m_player.openAndPlay();
     EXPECT_TRUE(m_ui.boxes.empty());
+}
+
+TEST_F(Engine, ADamagedFrameIsReportedNotTakenForTheEnd) {
+    TestMovieLayout layout = movie();
+    layout.audio = false;
+    open(layout);
+    // Frame 5's bytes become ones the frame validator refuses.
+    std::size_t at = m_avi.firstVideoChunk;
+    for (int f = 0; f < 5; ++f) at += 8 + m_avi.frames[std::size_t(f)].size() + (m_avi.frames[std::size_t(f)].size() & 1);
+    std::fill_n(m_avi.bytes.begin() + std::ptrdiff_t(at + 8), m_avi.frames[5].size(), std::uint8_t(0xFF));
+    qellib::test::writeFile(m_dir.file("movie.avi"), m_avi.bytes);
+    m_ui.script = {[](Player& p) { p.command(kIdPlay); }, [](Player&) {}, [](Player&) {}, [](Player&) {},
+                   [](Player&) {}, [this](Player& p) {
+                       ASSERT_EQ(m_ui.boxes.size(), 1u);
+                       EXPECT_NE(m_ui.boxes[0].find("Frame 5"), std::string::npos) << m_ui.boxes[0];
+                       EXPECT_TRUE(p.c.bPaused);
+                       EXPECT_EQ(p.handler()->nNextFrame, 5u) << "not rewound";
+                       EXPECT_EQ(m_ui.positions.back(), 4);
+                   }};
+    m_player.openAndPlay();
 }
 
 TEST_F(Engine, DepthAndFormatSwitchesKeepThePicture) {
