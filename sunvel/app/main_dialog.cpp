@@ -12,6 +12,8 @@
 #include <QScreen>
 #include <QThread>
 
+#include "sunvel/app/audio_tracks_dialog.h"
+#include "sunvel/app/file_dialogs.h"
 #include "sunvel/app/video_window.h"
 #include "sunvel/player/player_strings.h"
 
@@ -191,8 +193,12 @@ void MainDialog::runCommand(int id) {
         setWindowFlag(Qt::WindowStaysOnTopHint, m_player->menu.alwaysOnTop);
         if (!m_player->c.bDemo) show();
         break;
-    case kIdAttachWave:
-        break;  // the audio tracks dialog is not built yet
+    case kIdAttachWave: {
+        if (!m_player->movieOpen() || m_player->isWave()) break;
+        AudioTracksDialog tracks(*m_player, m_preferences, m_position->value(), this);
+        tracks.exec();
+        break;
+    }
     default:
         m_player->command(id);
         break;
@@ -201,14 +207,8 @@ void MainDialog::runCommand(int id) {
 }
 
 void MainDialog::openFile() {
-    std::string folder;
-    if (!m_preferences || !m_preferences->readFolder(kStrMovieFilter, &folder)) folder = QDir::currentPath().toStdString();
-    const QString chosen = QFileDialog::getOpenFileName(this, QString(), QString::fromStdString(folder),
-                                                        "Movie or sound files (*.avi *.wav)");
+    const QString chosen = openFileNameId(kStrMovieFilter, this, m_preferences);
     if (chosen.isEmpty()) return;
-    const QString native = QDir::toNativeSeparators(chosen);
-    const int cut = native.lastIndexOf(QDir::separator());
-    if (cut >= 0 && m_preferences) m_preferences->writeFolder(native.left(cut).toStdString(), kStrMovieFilter);
     m_player->c.szMovieFile = chosen.left(255).toStdString();
     m_player->command(kIdClose);
 }
