@@ -154,6 +154,9 @@ void Player::toggleFullScreen() {
 
 bool Player::enterFullScreen() {
     if (!directDraw) return false;
+    // The 640 x 480 surface cannot hold a larger picture: such movies stay
+    // windowed (demo mode then covers the screen with the window).
+    if (nMovieWidth > kSurfaceWidth || nMovieHeight > kSurfaceHeight) return false;
     if (!m_ui.enterFullScreen()) {
         leaveFullScreen();
         return false;

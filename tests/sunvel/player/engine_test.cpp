@@ -174,6 +174,37 @@ TEST_F(Engine, ADamagedFrameIsReportedNotTakenForTheEnd) {
     m_player.openAndPlay();
 }
 
+// A UI whose full screen always succeeds, to see the engine refuse it.
+class FullScreenUi : public ScriptUi {
+public:
+    int entered = 0;
+    bool enterFullScreen() override {
+        ++entered;
+        return true;
+    }
+};
+
+TEST(EngineFullScreen, MoviesLargerThanTheSurfaceStayWindowed) {
+    qellib::test::TempDir dir;
+    TestMovieLayout layout;
+    layout.width = 648;
+    layout.height = 16;
+    layout.frames = 2;
+    qellib::test::writeFile(dir.file("wide.avi"), qellib::test::buildTestAvi(layout).bytes);
+    FullScreenUi ui;
+    Player player(ui);
+    ui.player = &player;
+    player.c.bDemo = false;
+    player.silent = true;
+    player.applySettings(SettingsRecord{});
+    player.c.szMovieFile = dir.file("wide.avi").string();
+    player.c.bFullScreenToggle = true;
+    ui.script = {[](Player& p) { EXPECT_FALSE(p.c.bFullScreen); }};
+    player.openAndPlay();
+    EXPECT_EQ(ui.entered, 0);
+    EXPECT_TRUE(ui.boxes.empty());
+}
+
 TEST_F(Engine, DepthAndFormatSwitchesKeepThePicture) {
     open(palettes3());
     const auto at = [](int depth, bool is565) { return test::ExpectedSettings{depth, is565, false, false, false}; };
