@@ -11,6 +11,7 @@
 #include "sunvel/player/player.h"
 #include "sunvel/player/track_stream_handler.h"
 #include "tests/sunvel/player/expected_frame.h"
+#include "tests/sunvel/player/test_wave.h"
 
 namespace sunvel {
 namespace {
@@ -203,6 +204,35 @@ TEST(EngineFullScreen, MoviesLargerThanTheSurfaceStayWindowed) {
     player.openAndPlay();
     EXPECT_EQ(ui.entered, 0);
     EXPECT_TRUE(ui.boxes.empty());
+}
+
+class WindowUi : public ScriptUi {
+public:
+    int shown = 0;
+    void showVideoWindow(bool on) override { shown += on ? 1 : 0; }
+};
+
+TEST(EngineWave, AWaveFilePlaysWithoutAVideoWindowOrTracks) {
+    qellib::test::TempDir dir;
+    qellib::test::writeFile(dir.file("sound.wav"), test::makeWave(4));
+    WindowUi ui;
+    Player player(ui);
+    ui.player = &player;
+    player.c.bDemo = false;
+    player.silent = true;
+    player.applySettings(SettingsRecord{});
+    player.c.szMovieFile = dir.file("sound.wav").string();
+    ui.script = {[](Player& p) {
+                     EXPECT_TRUE(p.isWave());
+                     p.command(kIdPlay);
+                 },
+                 [](Player&) {}, [](Player&) {}, [](Player&) {}, [](Player&) {}, [](Player&) {},
+                 [](Player& p) { EXPECT_TRUE(p.c.bPaused) << "the end rewinds and pauses"; }};
+    player.openAndPlay();
+    EXPECT_EQ(ui.shown, 0);
+    EXPECT_FALSE(ui.enabled[kIdAttachWave]);
+    // 0.4 s of sound in frames of the default 1/15 s.
+    EXPECT_EQ(ui.positions, (std::vector<int>{0, 1, 2, 3, 4, 5, 0}));
 }
 
 TEST_F(Engine, DepthAndFormatSwitchesKeepThePicture) {

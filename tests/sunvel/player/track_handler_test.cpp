@@ -4,42 +4,15 @@
 // frame), and the movie's own sound goes on when a track ends first.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 
 #include "sunvel/player/track_stream_handler.h"
 #include "tests/qellib/test_movie.h"
+#include "tests/sunvel/player/test_wave.h"
 
 namespace sunvel {
 namespace {
 
 using qellib::test::TestMovieLayout;
-
-// A 22,050 Hz mono 16-bit WAV of `frames` movie frames at 10 frames/s; every
-// byte of frame f is 200 + f.
-std::vector<std::uint8_t> makeWave(std::uint32_t frames) {
-    const std::uint32_t frameBytes = 4410;
-    std::vector<std::uint8_t> w(44 + std::size_t(frames) * frameBytes);
-    auto u32 = [&](std::size_t at, std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) w[at + std::size_t(i)] = std::uint8_t(v >> (8 * i));
-    };
-    auto tag = [&](std::size_t at, const char* t) {
-        for (int i = 0; i < 4; ++i) w[at + std::size_t(i)] = std::uint8_t(t[i]);
-    };
-    tag(0, "RIFF");
-    u32(4, 36 + frames * frameBytes);
-    tag(8, "WAVE");
-    tag(12, "fmt ");
-    u32(16, 16);
-    u32(20, 0x00010001);  // PCM, mono
-    u32(24, 22050);
-    u32(28, 44100);
-    u32(32, 0x00100002);  // block 2, 16 bits
-    tag(36, "data");
-    u32(40, frames * frameBytes);
-    for (std::uint32_t f = 0; f < frames; ++f)
-        std::fill_n(w.begin() + std::ptrdiff_t(44 + std::size_t(f) * frameBytes), frameBytes, std::uint8_t(200 + f));
-    return w;
-}
 
 class Tracks : public ::testing::Test {
 protected:
@@ -49,7 +22,7 @@ protected:
         l.branchStarts = {0, 8, 16};
         l.audio = audio;
         ASSERT_TRUE(m_handler.initFromBytes(qellib::test::buildTestAvi(l).bytes));
-        qellib::test::writeFile(m_dir.file("short.wav"), makeWave(5));
+        qellib::test::writeFile(m_dir.file("short.wav"), test::makeWave(5));
     }
     // Reads frame `frame` as play does and gives the first byte of its sound.
     int soundOf(std::uint32_t frame) {
