@@ -119,7 +119,9 @@ kelvra::Status readTables(TreeFile& archive) {
         if (!list) return list.error();
         tables.collisions = std::move(*list);
     }
-    return checkMembersInside(tables.descriptors, archive.fileSize);
+    if (auto status = checkMembersInside(tables.descriptors, archive.fileSize); !status)
+        return status;
+    return checkTableIndices(tables);
 }
 
 FileControlBlock* openBlock(int handle) {

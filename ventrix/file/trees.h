@@ -4,7 +4,8 @@
 // the tests open members by descriptor when they have no names.
 //
 // An archive that cannot be used (missing, short header or table, version
-// above 2, tables or members outside the file) is never added to the search
+// above 2, tables or members outside the file, hash entries or collision
+// records that name no member) is never added to the search
 // list: tree_add returns the reason, and the same message is kept in
 // tree_problems(), which Ventrix shows in debug mode. A member that cannot be
 // decoded fails to open and leaves its reason there too.
