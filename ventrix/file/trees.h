@@ -33,8 +33,9 @@ inline constexpr int kSeekEnd = 2;
 // search list.
 kelvra::Status tree_add(const std::filesystem::path& path);
 
-// The first archive in search order holding `name` gives a handle; -1 when no
-// archive has it, it is corrupt, or all handles are in use.
+// The first archive in search order holding `name` in a member that decodes
+// gives a handle; -1 when no archive has it, every member found is corrupt,
+// or all handles are in use.
 int tree_open(std::string_view name);
 
 // Opens the member with descriptor `descriptor` of the archive at position

@@ -298,13 +298,22 @@ struct CorruptMemberCase {
 
 class CorruptMemberTest : public TreesTest, public ::testing::WithParamInterface<CorruptMemberCase> {};
 
-TEST_P(CorruptMemberTest, FailsToOpenAndFreesItsHandle) {
+TEST_P(CorruptMemberTest, FailsToOpenFreesItsHandleAndHidesNothing) {
     TestArchive archive;
     archive.members = {GetParam().make(), kelvra_test::rawMember("fine", bytesOf("fine"))};
     ASSERT_TRUE(tree_add(write("a.tre", archive)).ok());
     EXPECT_EQ(tree_open("bad"), NULL_TREE_HANDLE);
     EXPECT_EQ(tree_problems().size(), 1u);
     EXPECT_EQ(tree_open("fine"), 0);  // the failed open left handle 0 free
+    tree_close(0);
+
+    // The corrupt member does not hide the same name in an archive added later.
+    TestArchive later;
+    later.members = {kelvra_test::rawMember("bad", bytesOf("good after all"))};
+    ASSERT_TRUE(tree_add(write("b.tre", later)).ok());
+    const int handle = tree_open("bad");
+    ASSERT_NE(handle, NULL_TREE_HANDLE);
+    EXPECT_EQ(readWhole(handle), bytesOf("good after all"));
 }
 
 kelvra_test::TestMember withFullSize(kelvra_test::TestMember member, std::uint32_t fullSize) {
