@@ -357,7 +357,8 @@ void PrintTo(const DamagedTablesCase& c, std::ostream* os) { *os << c.name; }
 class DamagedTablesTest : public TreesTest, public ::testing::WithParamInterface<DamagedTablesCase> {};
 
 TEST_P(DamagedTablesTest, ArchiveIsRefusedAndDoesNotHideTheNextOne) {
-    const auto [one, two] = kelvra_test::findCollidingNames();
+    const auto colliding = kelvra_test::findCollidingNames();
+    const std::string one = colliding.first, two = colliding.second;
     auto archiveWith = [&](const std::string& tag) {
         TestArchive archive;
         archive.members = {kelvra_test::rawMember(one, bytesOf(tag + " one")),
