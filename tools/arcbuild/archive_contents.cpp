@@ -86,7 +86,10 @@ kelvra::Result<ArchiveImage> loadArchive(const std::filesystem::path& path,
         if (contents) stored = parseNamesMember(*contents);
         else archive.namesMember.reset();  // a damaged list: verify reports the member
     }
-    for (const std::string& name : stored) addName(archive, name);
+    for (const std::string& name : stored) {
+        addName(archive, name);
+        if (!lookup(archive, name)) archive.staleNames.push_back(name);
+    }
     for (const auto& record : ventrix::file::parseCollisionList(archive.tables.collisions))
         addName(archive, record.name.substr(0, record.name.find('\0')));
     for (const std::string& name : candidateNames) addName(archive, name);

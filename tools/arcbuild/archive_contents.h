@@ -32,6 +32,7 @@ struct ArchiveImage {
     // collision list's, the candidates given, then recovered ones.
     std::vector<std::vector<std::string>> names;
     std::optional<std::uint32_t> namesMember;  // its descriptor, when present
+    std::vector<std::string> staleNames;       // in the names member but finding no member
     RecoveryReport recovery;
 
     // Descriptors with no known name, the names member not counted.

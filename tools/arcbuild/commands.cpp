@@ -268,6 +268,8 @@ int runVerify(const ReadArgs& read, Io io) {
         io.out << ": " << contents.error().message << "\n";
     }
     if (shared != 0) io.out << shared << " names share the descriptor of another name\n";
+    for (const std::string& name : archive->staleNames)
+        io.out << "\"" << name << "\" is in the list of names but finds no member\n";
     io.out << count - failed << " passed, " << failed << " failed\n";
     return failed == 0 ? 0 : 1;
 }

@@ -149,6 +149,17 @@ TEST_F(ArchiveNamesTest, NamesMemberNamesEveryMemberAndItsRemovalGivesTheOldBeha
     EXPECT_EQ(extracted(m_dir / "c").size(), 4u);
     EXPECT_EQ(run({"verify", plain}), 0);
     EXPECT_NE(m_out.str().find("4 passed, 0 failed"), std::string::npos) << m_out.str();
+
+    // A names member that lists a name no member has any more: verify says so.
+    kelvra_test::TestArchive stale;
+    const std::vector<std::string> listed = {"kept.txt", "gone.bmp"};
+    stale.members = {kelvra_test::rawMember("kept.txt", bytesOf("kept")),
+                     kelvra_test::rawMember(kNamesMember, namesMemberContents(listed))};
+    stale.layOut();
+    EXPECT_EQ(run({"verify", write("stale.tre", stale.bytes())}), 0);
+    EXPECT_NE(m_out.str().find("\"gone.bmp\" is in the list of names but finds no member"),
+              std::string::npos) << m_out.str();
+    EXPECT_EQ(m_out.str().find("kept.txt\" is in"), std::string::npos);
 }
 
 TEST_F(ArchiveNamesTest, ExtractRecoversEveryNameTheScriptsMention) {
