@@ -16,8 +16,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const auto candidates = arcbuild::nameCandidates(text);
     const auto folders = arcbuild::foldersOf(candidates);
-    for (std::size_t i = 0; i < candidates.size() && i < 16; ++i)
-        (void)arcbuild::nameVariants(candidates[i], folders);
+    for (std::size_t i = 0; i < candidates.size() && i < 16; ++i) {
+        (void)arcbuild::nameVariants(candidates[i]);
+        (void)arcbuild::folderVariants(candidates[i], folders);
+    }
     (void)arcbuild::parseNamesMember(std::span<const std::uint8_t>(data, size));
 
     static const std::string path = "/tmp/arcbuild_names_fuzz_" + std::to_string(::getpid()) + ".tre";

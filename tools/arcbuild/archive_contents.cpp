@@ -4,6 +4,8 @@
 #include "tools/arcbuild/archive_contents.h"
 
 #include <algorithm>
+#include <map>
+#include <set>
 
 #include "common/base/file_io.h"
 #include "tools/arcbuild/name_recovery.h"
@@ -51,9 +53,42 @@ void recoverNames(ArchiveImage& archive) {
     std::vector<std::string> folderSources = candidates;
     for (const auto& names : archive.names) folderSources.insert(folderSources.end(), names.begin(), names.end());
     const std::set<std::string> folders = foldersOf(folderSources);
-    for (const std::string& candidate : candidates)
-        for (const std::string& variant : nameVariants(candidate, folders))
+    std::vector<std::string> unique;  // scripts repeat names; each is tried once
+    std::set<std::string> seen;
+    for (std::string& candidate : candidates)
+        if (seen.insert(candidate).second) unique.push_back(std::move(candidate));
+
+    // The candidates' own spellings first.
+    for (const std::string& candidate : unique)
+        for (const std::string& variant : nameVariants(candidate))
             if (addName(archive, variant)) ++archive.recovery.recovered;
+
+    // Then the file names under known folders, for members still unnamed. A
+    // member found by several candidates' guesses takes the guess of the
+    // candidate that finds the fewest members: a false friend comes from a
+    // candidate whose true member lies in another folder.
+    struct Guess {
+        std::string name;
+        std::size_t candidate;
+    };
+    std::map<std::uint32_t, std::vector<Guess>> guesses;
+    std::vector<std::size_t> found(unique.size(), 0);
+    for (std::size_t c = 0; c < unique.size(); ++c) {
+        std::set<std::uint32_t> members;
+        for (std::string& variant : folderVariants(unique[c], folders)) {
+            const auto index = lookup(archive, variant);
+            if (!index || archive.namesMember == index || !archive.names[*index].empty()) continue;
+            members.insert(*index);
+            guesses[*index].push_back({std::move(variant), c});
+        }
+        found[c] = members.size();
+    }
+    for (auto& [index, list] : guesses) {
+        const auto best = std::min_element(list.begin(), list.end(), [&](const Guess& a, const Guess& b) {
+            return found[a.candidate] < found[b.candidate];
+        });
+        if (addName(archive, best->name)) ++archive.recovery.recovered;
+    }
 }
 
 }  // namespace

@@ -131,32 +131,51 @@ std::set<std::string> foldersOf(std::span<const std::string> names) {
     return folders;
 }
 
-std::vector<std::string> nameVariants(const std::string& candidate,
-                                      const std::set<std::string>& folders) {
-    std::set<std::string> spellings;
-    auto addWithSeparators = [&](const std::string& name) {
-        if (name.empty()) return;
-        spellings.insert(name);
-        spellings.insert(withSeparator(name, '\\'));
-        spellings.insert(withSeparator(name, '/'));
-    };
-    addWithSeparators(candidate);
-    const std::string path = stripped(candidate);
-    addWithSeparators(path);
-    for (std::size_t i = 0; i < path.size(); ++i)
-        if (isSeparator(path[i])) addWithSeparators(path.substr(i + 1));
-    const auto last = path.find_last_of("\\/");
-    const std::string file = last == std::string::npos ? path : path.substr(last + 1);
-    if (!file.empty())
-        for (const std::string& folder : folders) addWithSeparators(folder + '\\' + file);
+namespace {
 
-    // The spelling as written comes first: it names the member when it finds it.
-    std::vector<std::string> variants{candidate};
-    std::set<std::string> seen{candidate};
+void addWithSeparators(std::set<std::string>& spellings, const std::string& name) {
+    if (name.empty()) return;
+    spellings.insert(name);
+    spellings.insert(withSeparator(name, '\\'));
+    spellings.insert(withSeparator(name, '/'));
+}
+
+// `first` (when not empty), then each spelling in its own, upper and lower case.
+std::vector<std::string> withCases(const std::string& first, const std::set<std::string>& spellings) {
+    std::vector<std::string> variants;
+    std::set<std::string> seen;
+    if (!first.empty()) {
+        variants.push_back(first);
+        seen.insert(first);
+    }
     for (const std::string& spelling : spellings)
         for (std::string cased : {spelling, upper(spelling), lower(spelling)})
             if (seen.insert(cased).second) variants.push_back(std::move(cased));
     return variants;
+}
+
+}  // namespace
+
+std::vector<std::string> nameVariants(const std::string& candidate) {
+    std::set<std::string> spellings;
+    addWithSeparators(spellings, candidate);
+    const std::string path = stripped(candidate);
+    addWithSeparators(spellings, path);
+    for (std::size_t i = 0; i < path.size(); ++i)
+        if (isSeparator(path[i])) addWithSeparators(spellings, path.substr(i + 1));
+    // The spelling as written comes first: it names the member when it finds it.
+    return withCases(candidate, spellings);
+}
+
+std::vector<std::string> folderVariants(const std::string& candidate,
+                                        const std::set<std::string>& folders) {
+    const std::string path = stripped(candidate);
+    const auto last = path.find_last_of("\\/");
+    const std::string file = last == std::string::npos ? path : path.substr(last + 1);
+    std::set<std::string> spellings;
+    if (!file.empty())
+        for (const std::string& folder : folders) addWithSeparators(spellings, folder + '\\' + file);
+    return withCases({}, spellings);
 }
 
 }  // namespace arcbuild

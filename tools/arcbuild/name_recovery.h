@@ -25,11 +25,16 @@ std::vector<std::string> nameCandidates(std::string_view text);
 // letters or leading separators; separators unchanged.
 std::set<std::string> foldersOf(std::span<const std::string> names);
 
-// The spellings worth hashing for one candidate: as written, with either
-// separator (runs of separators made one), without a drive letter, leading ".\", "..\" or separators,
-// every tail after a separator, the file name under each known folder, and
-// each of those in upper and lower case.
-std::vector<std::string> nameVariants(const std::string& candidate,
-                                      const std::set<std::string>& folders);
+// The spellings worth hashing for one candidate, as written first: with
+// either separator (runs of separators made one), without a drive letter,
+// leading ".\", "..\" or separators, every tail after a separator, and each
+// of those in upper and lower case.
+std::vector<std::string> nameVariants(const std::string& candidate);
+
+// The candidate's file name under each known folder, in the same spellings.
+// These guesses are weaker: the name hash is easily shared by similar names,
+// so a disc's many folders turn some guesses into false friends.
+std::vector<std::string> folderVariants(const std::string& candidate,
+                                        const std::set<std::string>& folders);
 
 }  // namespace arcbuild

@@ -217,10 +217,13 @@ TEST(NameCandidatesTest, FindsLiteralsAndFileLikeWords) {
     EXPECT_EQ(std::find(found.begin(), found.end(), "end"), found.end());
     EXPECT_EQ(std::find(found.begin(), found.end(), "open\nq.txt"), found.end());
 
-    const auto variants = nameVariants("C:\\\\disc\\pic.bmp", {"art"});
+    const auto variants = nameVariants("C:\\\\disc\\pic.bmp");
     EXPECT_EQ(variants.front(), "C:\\\\disc\\pic.bmp");
-    for (const char* want : {"disc\\pic.bmp", "disc/pic.bmp", "pic.bmp", "PIC.BMP", "art\\pic.bmp"})
+    for (const char* want : {"disc\\pic.bmp", "disc/pic.bmp", "pic.bmp", "PIC.BMP"})
         EXPECT_NE(std::find(variants.begin(), variants.end(), want), variants.end()) << want;
+    const auto guesses = folderVariants("C:\\disc\\pic.bmp", {"art", "snd/fx"});
+    for (const char* want : {"art\\pic.bmp", "ART\\PIC.BMP", "snd\\fx\\pic.bmp", "snd/fx/pic.bmp"})
+        EXPECT_NE(std::find(guesses.begin(), guesses.end(), want), guesses.end()) << want;
 
     EXPECT_TRUE(looksLikeText(bytesOf("text\r\n\x1a")));
     EXPECT_FALSE(looksLikeText(Bytes{'B', 'M', 0, 1}));
