@@ -8,7 +8,8 @@
 #include <optional>
 
 #include "common/base/file_io.h"
-#include "sunvel/subtitles/code_page_437.h"
+#include "common/text/code_page_437.h"
+#include "common/text/utf8.h"
 #include "sunvel/subtitles/subtitle_document.h"
 #include "tools/iffsub/srt.h"
 
@@ -126,7 +127,7 @@ int runDump(const Options& options, std::ostream& out, std::ostream& err) {
     auto records = loadLanguage(doc, options.input, *code, err);
     if (!records) return kExitFailed;
     for (const SubtitleRecord& record : *records)
-        out << record.frame << "\t" << subtitles::cp437ToUtf8(record.text) << "\n";
+        out << record.frame << "\t" << text::cp437ToUtf8(record.text) << "\n";
     return kExitOk;
 }
 
@@ -152,7 +153,7 @@ std::vector<SrtCue> recordsToCues(const std::vector<SubtitleRecord>& records, do
         std::int64_t start = frameToMs(record.frame, fps);
         std::int64_t end = next != records.end() ? frameToMs(next->frame, fps)
                                                  : start + std::llround(kLastCueSeconds * 1000.0);
-        cues.push_back({start, end, subtitles::cp437ToUtf8(record.text), 0});
+        cues.push_back({start, end, text::cp437ToUtf8(record.text), 0});
     }
     return cues;
 }
@@ -181,9 +182,9 @@ int runExport(const Options& options, std::ostream& err) {
 std::optional<std::string> cueText(const SrtCue& cue, const std::string& source, std::ostream& err) {
     std::string joined = cue.text;
     std::replace(joined.begin(), joined.end(), '\n', ' ');
-    subtitles::Cp437Conversion converted = subtitles::utf8ToCp437(joined);
+    text::Cp437Conversion converted = text::utf8ToCp437(joined);
     for (const auto& bad : converted.unrepresentable)
-        err << source << ":" << cue.line << ": cannot represent " << subtitles::describeCharacter(bad.character)
+        err << source << ":" << cue.line << ": cannot represent " << text::describeCharacter(bad.character)
             << " in code page 437; written as '?'\n";
     if (converted.invalidUtf8) err << source << ":" << cue.line << ": text is not valid UTF-8; bad bytes written as '?'\n";
     if (converted.text.size() > subtitles::kMaxTextLength) {
