@@ -239,8 +239,9 @@ int runImport(const Options& options, std::ostream& err) {
         doc.setUntitled(true);
         if (!loadDocument(doc, *options.output, err)) return kExitFailed;
     }
-    // The language may be broken in the old file; its records are replaced anyway.
-    (void)doc.selectLanguage(*code);
+    // The records are replaced whole, so the old ones are not read: even a
+    // language whose stored records are damaged can be replaced.
+    doc.adoptLanguage(*code);
     doc.list().clear();
     for (const SubtitleRecord& record : *records) {
         if (auto added = doc.list().append(record.frame, record.text); !added) {
