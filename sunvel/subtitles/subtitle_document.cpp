@@ -137,11 +137,11 @@ Status SubtitleDocument::scanFileLanguages() {
     }
     m_fileCutShort = m_file.isCutShort(group);
     if (cutChunk && !cutChunk->isGroup())
-        noteDamage("The file ends before its last language, " + quoted(cutChunk->id) + ", does (" +
+        noteDamage(m_file.name() + " ends before its last language, " + quoted(cutChunk->id) + ", does (" +
                    std::to_string(m_file.dataAvailable(*cutChunk)) + " of its " + std::to_string(cutChunk->size) +
                    " bytes are there): its whole records are kept, the rest is lost.");
     else if (m_fileCutShort)
-        noteDamage("The file ends " + std::to_string(group.dataEnd() - m_file.size()) +
+        noteDamage(m_file.name() + " ends " + std::to_string(group.dataEnd() - m_file.size()) +
                    " bytes before the end its header gives: what was there is lost.");
     return success();
 }
@@ -166,8 +166,9 @@ void SubtitleDocument::failLoad() {
     m_currentLanguage = kDefaultLanguage;
 }
 
-Status SubtitleDocument::loadFile() {
-    EditorHold hold(*this);
+// Load file's steps up to choosing a language: the file open in its "LANG"
+// group, the languages listed, the list empty and no language current.
+Status SubtitleDocument::openAndList() {
     m_modified = false;
     m_languages.clear();
     m_fileLanguages.clear();
@@ -187,6 +188,18 @@ Status SubtitleDocument::loadFile() {
     for (const FourCC& code : m_fileLanguages) addLanguage(code);
     if (m_languages.empty()) m_languages.push_back(kDefaultLanguage);
     m_currentLanguage = kLoadingLanguage;
+    return success();
+}
+
+Status SubtitleDocument::openForReading() {
+    EditorHold hold(*this);
+    m_untitled = false;
+    return openAndList();
+}
+
+Status SubtitleDocument::loadFile() {
+    EditorHold hold(*this);
+    if (auto ok = openAndList(); !ok) return ok;
     // The alphabetically first language, unless its records cannot be loaded:
     // then the next one, so one damaged language does not lock the others out.
     std::string refusals;
@@ -209,6 +222,7 @@ Result<std::optional<SubtitleDocument::LanguageChunk>> SubtitleDocument::readLan
     const ChunkHeader chunk = m_file.currentChunk();
     LanguageChunk out;
     out.cutShort = m_file.isCutShort(chunk);
+    out.declaredSize = chunk.size;
     out.bytes.resize(static_cast<std::size_t>(m_file.dataAvailable(chunk)));
     auto got = m_file.read(out.bytes.data(), out.bytes.size());
     if (!got) return got.error();
@@ -308,6 +322,7 @@ Status SubtitleDocument::writeTemporary(const std::string& tempName) {
 }
 
 Status SubtitleDocument::save(const std::string& target) {
+    if (m_currentLanguage == kLoadingLanguage) return writeFailed(target, "No language is selected.");
     struct stat existing {};
     bool targetExists = ::stat(target.c_str(), &existing) == 0;
     // A file marked read-only is not replaced behind the user's back, even

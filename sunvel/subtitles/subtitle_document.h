@@ -73,6 +73,11 @@ public:
     // fails with "<name> is not valid subtitle file." and our detail on the
     // lines after it.
     Status loadFile();
+    // Opens the file and lists its languages without loading any, for tools
+    // that only read chunks (readLanguageChunk): a file whose languages are
+    // all damaged can still be examined. Save is refused until a language
+    // is selected.
+    Status openForReading();
     // What the last load found wrong with a file that still opened: the file
     // cut short (the whole records of the cut language are kept), languages
     // whose records cannot be loaded. Empty when nothing was found. The editor
@@ -94,6 +99,7 @@ public:
     // no such chunk. For tools that report on records the document refuses.
     struct LanguageChunk {
         std::vector<std::uint8_t> bytes;
+        std::uint32_t declaredSize = 0;  // what its header says; more than bytes holds when cut short
         bool cutShort = false;
     };
     Result<std::optional<LanguageChunk>> readLanguageChunk(const FourCC& code);
@@ -115,6 +121,7 @@ private:
     void takeSemaphore();
     void releaseSemaphore();
     Status openLangGroup(const std::string& name);
+    Status openAndList();
     Result<std::vector<std::uint8_t>> loadableRecords(const FourCC& code, bool& found);
     Status scanFileLanguages();
     void noteDamage(const std::string& line);

@@ -323,7 +323,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CutCase{"InTheLastRecord", 3, 2, "'ZULU', does (29 of its 32 bytes are there)"},
                       CutCase{"AfterTheFirstRecord", 21, 1, "'ZULU', does (11 of its 32 bytes"},
                       CutCase{"InTheFirstRecord", 30, 0, "'ZULU', does (2 of its 32 bytes"},
-                      CutCase{"InTheLanguagesHeader", 36, -1, "The file ends 36 bytes before the end its header gives"}),
+                      CutCase{"InTheLanguagesHeader", 36, -1, "movie.iff ends 36 bytes before the end its header gives"}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST_F(SubtitleDocumentTest, FileCutAfterOpeningIsNotSavedOverUnseen) {
