@@ -12,6 +12,7 @@ namespace kelvra::subtitles {
 namespace {
 
 constexpr std::size_t kLongestTag = 512;
+constexpr std::uint32_t kLastFrame = 0x7FFFFFFF;
 
 std::int64_t frameToMs(std::uint32_t frame, double fps) { return std::llround(frame * 1000.0 / fps); }
 
@@ -126,6 +127,10 @@ Result<SubRipImport> importSubRip(std::string_view text, double fps) {
                              std::to_string(kMaxTextLength));
         std::uint32_t start = msToFrame(cues[i].startMs, fps);
         std::uint32_t end = msToFrame(cues[i].endMs, fps);
+        // The list reads a frame with the top bit set as its end marker.
+        if (end > kLastFrame)
+            return makeError("line " + std::to_string(cues[i].line + 1) + ": the cue ends after frame " +
+                             std::to_string(kLastFrame) + ", the last a subtitle can be shown at");
         result.records.push_back({start, std::move(recordText)});
         bool gap = i + 1 == cues.size() || end < msToFrame(cues[i + 1].startMs, fps);
         if (gap && end > start) result.records.push_back({end, ""});

@@ -73,6 +73,16 @@ TEST(SubRipImport, TooLongTextNamesItsLine) {
     EXPECT_EQ(fits->records[0].text.size(), 254u);
 }
 
+TEST(SubRipImport, FramesStopBelowTheEndMarker) {
+    // At 1000 frames a second, 596:31:23,647 is frame 2^31 - 1 exactly.
+    auto far = importSubRip("1\n00:00:00,000 --> 999:00:00,000\nx\n", 1000);
+    ASSERT_FALSE(far);
+    EXPECT_EQ(far.error().message, "line 2: the cue ends after frame 2147483647, the last a subtitle can be shown at");
+    auto near = importSubRip("1\n596:31:23,647 --> 596:31:23,647\nx\n", 1000);
+    ASSERT_TRUE(near) << near.error().message;
+    EXPECT_EQ(near->records.back().frame, 2147483647u);
+}
+
 TEST(SubRipExport, CuesRunToTheNextLaterFrame) {
     std::vector<SubtitleRecord> records = {{15, "\x93" "one"}, {30, "Two"}, {30, "Hidden"}, {45, " "}, {60, "Last"}};
     SubRipExport exported = exportSubRip(records, 15);
