@@ -28,6 +28,8 @@ Error writeFailed(const std::string& target, const std::string& detail) {
     return makeError("Write failed on file " + target + ". (Read-only?)\n" + detail);
 }
 
+std::string bytesText(std::uint64_t count) { return std::to_string(count) + (count == 1 ? " byte" : " bytes"); }
+
 std::string quoted(const FourCC& code) {
     std::string out(1, '\'');
     out.append(code.data(), code.size());
@@ -126,6 +128,7 @@ Status SubtitleDocument::scanFileLanguages() {
     const ChunkGroup& group = m_file.groups().back();
     if (auto ok = m_file.seek(group.start + 12); !ok) return ok;
     std::optional<ChunkHeader> cutChunk;
+    std::optional<ChunkHeader> lastChunk;
     for (;;) {
         auto found = m_file.readChunkHeader();
         if (!found) return notValidSubtitleFile(m_file.name(), found.error().message);
@@ -133,16 +136,21 @@ Status SubtitleDocument::scanFileLanguages() {
         const ChunkHeader& chunk = m_file.currentChunk();
         if (!chunk.isGroup()) m_fileLanguages.push_back(chunk.id);
         if (m_file.isCutShort(chunk)) cutChunk = chunk;
+        lastChunk = chunk;
         if (auto ok = m_file.seek(std::min(chunk.next(), m_file.size())); !ok) return ok;
     }
-    m_fileCutShort = m_file.isCutShort(group);
+    // A writer that left out the last chunk's pad byte but counted it in the
+    // group's size lost nothing.
+    const bool onlyPadMissing = lastChunk && !cutChunk && lastChunk->next() == group.dataEnd() &&
+                                lastChunk->next() == m_file.size() + 1 && (lastChunk->size & 1u) != 0;
+    m_fileCutShort = m_file.isCutShort(group) && !onlyPadMissing;
     if (cutChunk && !cutChunk->isGroup())
         noteDamage(m_file.name() + " ends before its last language, " + quoted(cutChunk->id) + ", does (" +
                    std::to_string(m_file.dataAvailable(*cutChunk)) + " of its " + std::to_string(cutChunk->size) +
                    " bytes are there): its whole records are kept, the rest is lost.");
     else if (m_fileCutShort)
-        noteDamage(m_file.name() + " ends " + std::to_string(group.dataEnd() - m_file.size()) +
-                   " bytes before the end its header gives: what was there is lost.");
+        noteDamage(m_file.name() + " ends " + bytesText(group.dataEnd() - m_file.size()) +
+                   " before the end its header gives: what was there is lost.");
     return success();
 }
 

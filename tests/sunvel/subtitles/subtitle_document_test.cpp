@@ -326,6 +326,20 @@ INSTANTIATE_TEST_SUITE_P(
                       CutCase{"InTheLanguagesHeader", 36, -1, "movie.iff ends 36 bytes before the end its header gives"}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
+TEST_F(SubtitleDocumentTest, MissingLastPadByteIsNoDamage) {
+    auto odd = makeRecords({{1, "ab"}});  // 8 bytes
+    odd.push_back(0);
+    odd[4] = 4;  // 9 bytes: the chunk needs a pad byte
+    auto bytes = makeLangFile({{"ENGL", odd}});
+    bytes.pop_back();  // the pad, which the group's size still counts
+    std::string path = writeFile(bytes);
+    ASSERT_TRUE(open(path));
+    EXPECT_TRUE(m_doc.damageReport().empty()) << m_doc.damageReport();
+    EXPECT_EQ(std::vector<std::uint8_t>(m_doc.list().records().begin(), m_doc.list().records().end()), odd);
+    ASSERT_TRUE(m_doc.save(path));
+    EXPECT_EQ(testing::readBytes(path), makeLangFile({{"ENGL", odd}}));
+}
+
 TEST_F(SubtitleDocumentTest, FileCutAfterOpeningIsNotSavedOverUnseen) {
     auto bytes = makeLangFile({{"AAAA", makeRecords({{1, "a"}})}, {"BBBB", makeRecords({{2, "bb"}, {3, "ccc"}})}});
     std::string path = writeFile(bytes);
