@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "common/registry/ansi_text.h"
+#include "common/text/code_page_1252.h"
 
 namespace kelvra::registry {
 
@@ -221,7 +221,7 @@ Result<std::vector<std::uint8_t>> Parser::parseHexBytes(std::string_view list) c
 }  // namespace
 
 Result<std::vector<RegChange>> parseRegText(std::string_view text) {
-    std::string utf8 = ansiToUtf8(text);
+    std::string utf8 = text::windows1252ToUtf8(text);
     return Parser(utf8).parse();
 }
 

@@ -1,9 +1,10 @@
-#include "sunvel/subtitles/code_page_437.h"
+#include "common/text/code_page_437.h"
 
 #include <array>
-#include <cstdio>
 
-namespace kelvra::subtitles {
+#include "common/text/utf8.h"
+
+namespace kelvra::text {
 
 namespace {
 
@@ -25,44 +26,23 @@ constexpr std::array<char16_t, 128> kHigh = {
     0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320,
     0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0};
 
-void appendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
+struct StandIn {
+    char32_t character;
+    std::string_view plain;
+};
 
-// One character from the UTF-8 text at `at`, or nothing for a bad sequence
-// (then one byte is consumed).
-std::optional<char32_t> decodeUtf8(std::string_view text, std::size_t& at) {
-    auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    unsigned char lead = byte(at++);
-    if (lead < 0x80) return lead;
-    int extra = lead >= 0xF0 && lead < 0xF5 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC2 && lead < 0xE0 ? 1 : -1;
-    if (extra < 0 || lead >= 0xF5) return std::nullopt;
-    char32_t c = lead & (0x3F >> extra);
-    if (at + static_cast<std::size_t>(extra) > text.size()) return std::nullopt;
-    for (int k = 0; k < extra; ++k) {
-        unsigned char next = byte(at);
-        if ((next & 0xC0) != 0x80) return std::nullopt;
-        c = (c << 6) | (next & 0x3F);
-        ++at;
-    }
-    static constexpr char32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
-    if (c < kSmallest[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
-    return c;
-}
+// Typographic characters that text typed on today's systems is full of, with
+// the plain text a reader of the DOS character set expects in their place.
+constexpr StandIn kStandIns[] = {
+    {0x2018, "'"}, {0x2019, "'"}, {0x201A, "'"}, {0x201B, "'"}, {0x2032, "'"}, {0x02BC, "'"}, {0x00B4, "'"},
+    {0x201C, "\""}, {0x201D, "\""}, {0x201E, "\""}, {0x201F, "\""}, {0x2033, "\""},
+    {0x2010, "-"}, {0x2011, "-"}, {0x2012, "-"}, {0x2013, "-"}, {0x2014, "-"}, {0x2015, "-"}, {0x2212, "-"},
+    {0x2026, "..."},
+    {0x2000, " "}, {0x2001, " "}, {0x2002, " "}, {0x2003, " "}, {0x2004, " "}, {0x2005, " "}, {0x2006, " "},
+    {0x2007, " "}, {0x2008, " "}, {0x2009, " "}, {0x200A, " "}, {0x202F, " "}, {0x205F, " "}, {0x3000, " "},
+    {0x200B, ""}, {0x200C, ""}, {0x200D, ""}, {0x2060, ""}, {0xFEFF, ""}, {0x00AD, ""},
+    {0x00A9, "(c)"}, {0x00AE, "(R)"}, {0x2122, "TM"},
+};
 
 }  // namespace
 
@@ -77,6 +57,12 @@ std::optional<std::uint8_t> unicodeToCp437(char32_t character) {
     if (character >= 0x20 && character < 0x7F) return static_cast<std::uint8_t>(character);
     for (int byte = 1; byte < 256; ++byte)
         if (cp437ToUnicode(static_cast<std::uint8_t>(byte)) == character) return static_cast<std::uint8_t>(byte);
+    return std::nullopt;
+}
+
+std::optional<std::string_view> cp437StandIn(char32_t character) {
+    for (const StandIn& entry : kStandIns)
+        if (entry.character == character) return entry.plain;
     return std::nullopt;
 }
 
@@ -97,6 +83,8 @@ Cp437Conversion utf8ToCp437(std::string_view utf8) {
             result.text += '?';
         } else if (auto byte = unicodeToCp437(*c); byte && *byte != 0) {
             result.text += static_cast<char>(*byte);
+        } else if (auto plain = cp437StandIn(*c)) {
+            result.text += *plain;
         } else {
             result.unrepresentable.push_back({index, *c});
             result.text += '?';
@@ -106,16 +94,4 @@ Cp437Conversion utf8ToCp437(std::string_view utf8) {
     return result;
 }
 
-std::string describeCharacter(char32_t character) {
-    char code[16];
-    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(character));
-    std::string out = code;
-    if (character >= 0x20 && character != 0x7F) {
-        out += " '";
-        appendUtf8(out, character);
-        out += "'";
-    }
-    return out;
-}
-
-}  // namespace kelvra::subtitles
+}  // namespace kelvra::text

@@ -1,8 +1,8 @@
-#include "tools/iffsub/srt.h"
+#include "sunvel/subtitles/subrip.h"
 
 #include <cstdio>
 
-namespace kelvra::iffsub {
+namespace kelvra::subtitles {
 
 namespace {
 
@@ -45,7 +45,7 @@ Error lineError(int line, const std::string& what) {
 
 }  // namespace
 
-std::int64_t parseSrtTime(std::string_view text) {
+std::int64_t parseSubRipTime(std::string_view text) {
     text = trim(text);
     std::size_t first = text.find(':');
     std::size_t second = first == std::string_view::npos ? first : text.find(':', first + 1);
@@ -64,7 +64,7 @@ std::int64_t parseSrtTime(std::string_view text) {
     return ((number(hours) * 60 + number(minutes)) * 60 + number(seconds)) * 1000 + fraction;
 }
 
-std::string formatSrtTime(std::int64_t ms) {
+std::string formatSubRipTime(std::int64_t ms) {
     char text[32];
     std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld,%03lld", static_cast<long long>(ms / 3600000),
                   static_cast<long long>(ms / 60000 % 60), static_cast<long long>(ms / 1000 % 60),
@@ -72,16 +72,16 @@ std::string formatSrtTime(std::int64_t ms) {
     return text;
 }
 
-Result<std::vector<SrtCue>> parseSrt(std::string_view text) {
+Result<std::vector<SubRipCue>> parseSubRip(std::string_view text) {
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     std::vector<std::string_view> lines = splitLines(text);
-    std::vector<SrtCue> cues;
+    std::vector<SubRipCue> cues;
     std::size_t at = 0;
     auto blank = [&](std::size_t i) { return trim(lines[i]).empty(); };
     for (;;) {
         while (at < lines.size() && blank(at)) ++at;
         if (at >= lines.size()) break;
-        SrtCue cue;
+        SubRipCue cue;
         cue.line = static_cast<int>(at + 1);
         if (!allDigits(trim(lines[at]))) return lineError(cue.line, "expected a cue number");
         ++at;
@@ -91,11 +91,12 @@ Result<std::vector<SrtCue>> parseSrt(std::string_view text) {
         if (arrow == std::string_view::npos) return lineError(static_cast<int>(at + 1), "expected 'start --> end'");
         std::string_view endText = trim(timing.substr(arrow + 3));
         endText = endText.substr(0, endText.find(' '));  // position hints may follow
-        cue.startMs = parseSrtTime(timing.substr(0, arrow));
-        cue.endMs = parseSrtTime(endText);
+        cue.startMs = parseSubRipTime(timing.substr(0, arrow));
+        cue.endMs = parseSubRipTime(endText);
         if (cue.startMs < 0 || cue.endMs < 0) return lineError(static_cast<int>(at + 1), "bad time");
         if (cue.endMs < cue.startMs) return lineError(static_cast<int>(at + 1), "the cue ends before it starts");
         ++at;
+        cue.textLine = static_cast<int>(at + 1);
         for (; at < lines.size() && !blank(at); ++at) {
             if (!cue.text.empty()) cue.text += '\n';
             cue.text += lines[at];
@@ -105,15 +106,15 @@ Result<std::vector<SrtCue>> parseSrt(std::string_view text) {
     return cues;
 }
 
-std::string writeSrt(const std::vector<SrtCue>& cues) {
+std::string writeSubRip(const std::vector<SubRipCue>& cues) {
     std::string out;
     int number = 1;
-    for (const SrtCue& cue : cues) {
+    for (const SubRipCue& cue : cues) {
         out += std::to_string(number++) + "\n";
-        out += formatSrtTime(cue.startMs) + " --> " + formatSrtTime(cue.endMs) + "\n";
+        out += formatSubRipTime(cue.startMs) + " --> " + formatSubRipTime(cue.endMs) + "\n";
         out += cue.text + "\n\n";
     }
     return out;
 }
 
-}  // namespace kelvra::iffsub
+}  // namespace kelvra::subtitles
