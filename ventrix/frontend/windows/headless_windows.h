@@ -1,6 +1,5 @@
-// The headless window backend: each window becomes transcript lines on the
-// platform's output and each window's result comes from the platform's
-// answers, as `ventrix --headless` promises. The sessions still load and check
+// The headless window backend: each window becomes transcript lines and
+// each window's result comes from the scripted run's answers, as `ventrix --headless` promises. The sessions still load and check
 // artwork, so missing bitmaps end windows exactly as they would on screen.
 #pragma once
 
@@ -9,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "ventrix/frontend/app/platform.h"
+#include "ventrix/frontend/platform/scripted_run.h"
 #include "ventrix/frontend/windows/window_backend.h"
 
 namespace ventrix::windows {
@@ -20,9 +19,7 @@ std::int32_t answerNumber(std::string_view answer);
 
 class HeadlessWindows final : public WindowBackend {
 public:
-    explicit HeadlessWindows(app::Platform& platform) : m_platform(platform) {}
-
-    app::Platform& platform() const { return m_platform; }
+    explicit HeadlessWindows(app::ScriptedRun& run) : m_run(run) {}
 
     WindowMetrics metrics() const override { return {}; }
     std::int32_t runDialog(DialogSession& session) override;
@@ -38,7 +35,7 @@ private:
     void clickThrough(DialogSession& session);
     std::int32_t answerOr(std::int32_t fallback);
 
-    app::Platform& m_platform;
+    app::ScriptedRun& m_run;
 };
 
 }  // namespace ventrix::windows
