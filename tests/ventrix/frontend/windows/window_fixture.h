@@ -33,7 +33,7 @@ public:
     explicit TestPlatform(std::filesystem::path folder) : m_folder(std::move(folder)) {}
 
     int messageBox(std::string_view caption, std::string_view text, std::uint32_t flags) override;
-    windows::WindowBackend& windowBackend() override { return m_windows; }
+    windows::WindowBackend& windowBackend() override { return backend != nullptr ? *backend : m_windows; }
     app::ScriptedRun* scriptedRun() override { return &m_run; }
     bool runProgram(std::string_view, int) override { return false; }
     bool allowExec() const override { return false; }
@@ -45,6 +45,8 @@ public:
     void addAnswer(std::string answer) { m_run.addAnswer(std::move(answer)); }
     void printLine(std::string_view line) { m_run.printLine(line); }
     std::vector<std::uint32_t> boxFlags;
+    // A window backend of the test's own (real windows); headless when null.
+    windows::WindowBackend* backend = nullptr;
     std::string text() const { return m_out.str(); }
 
 private:
