@@ -185,6 +185,35 @@ TEST(WindowedRun, TextColourAndTransparency) {
     EXPECT_GT(blue, 20);
 }
 
+// A slide show's result in windows: run to its end (0), a key (1), an
+// image that does not load (-1), each told by a box the script shows.
+TEST(WindowedRun, SlideShowEndsAbortsAndFails) {
+    struct Case {
+        const char* images;
+        const char* answer;
+        const char* result;
+    };
+    const Case cases[] = {{"\"s1.bmp\", \"s2.bmp\"", "0", "0"},
+                          {"\"s1.bmp\", \"s2.bmp\"", "5", "1"},
+                          {"\"s1.bmp\", \"gone.bmp\"", "0", "-1"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.images + std::string(" / ") + c.answer);
+        VentrixSandbox sandbox;
+        sandbox.write("disc/s1.bmp", bytesText(makeBmp24(64, 48, backdropPixel)));
+        sandbox.write("disc/s2.bmp", bytesText(makeBmp24(32, 24, backdropPixel)));
+        sandbox.write("disc/ventrix.cfg", std::string("object slideshow s; object number r;\n"
+                                                      "s.caption = \"Show\"; s.delay = 1; s.fullscreen = 0;\n"
+                                                      "s:add_images(") + c.images + ");\n"
+                                          "r.value = s:show();\n"
+                                          "if (r.value == 0) { message(\"0\", \"r\"); }\n"
+                                          "if (r.value == 1) { message(\"1\", \"r\"); }\n"
+                                          "if (r.value == -1) { message(\"-1\", \"r\"); }\n");
+        const RunResult result =
+            sandbox.run({"--disc", (sandbox.work() / "disc").string(), "--answer", c.answer}, kOffscreen);
+        EXPECT_EQ(result.out, std::string("[slides] Show\n[box] r\n") + c.result + "\n");
+    }
+}
+
 TEST(WindowedRun, WithoutADisplaySaysSoAndStops) {
     VentrixSandbox sandbox;
     const RunResult result =
