@@ -20,20 +20,11 @@
 namespace ventrix::qt::testing {
 namespace {
 
-QApplication& application() {
-    static int argc = 1;
-    static char name[] = "dialog_window_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
-}
-
 std::string bytesText(const std::vector<std::uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
 
 class DialogWindowTest : public ::testing::Test {
 protected:
     DialogWindowTest() {
-        application();
         fx.platform.backend = &backend;
         fx.writeFile("back.bmp", makeBmp24(200, 150, backdropPixel));
         fx.writeFile("small.bmp", makeBmp24(100, 80, backdropPixel));
@@ -141,3 +132,10 @@ TEST_F(DialogWindowTest, CountdownExpiresWithoutMovementAndMovementResetsIt) {
 
 }  // namespace
 }  // namespace ventrix::qt::testing
+
+// The application lives on main's stack, so it ends before Qt's own statics.
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
