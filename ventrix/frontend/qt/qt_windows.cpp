@@ -6,6 +6,7 @@
 #include <string>
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
@@ -101,7 +102,8 @@ std::optional<std::string> QtWindows::selectDirectory(std::string_view startPath
 }
 
 void QtWindows::playSound(std::span<const std::uint8_t> wave, std::string_view name, bool wait) {
-    stand_in("sound").playSound(wave, name, wait);
+    if (m_run != nullptr) m_run->printLine("[sound] " + std::string(name) + (wait ? " wait" : ""));
+    m_sound.play(wave, wait, [] { QCoreApplication::processEvents(); });
 }
 
 }  // namespace ventrix::qt

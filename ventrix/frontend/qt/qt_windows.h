@@ -1,8 +1,8 @@
 // The Qt window backend: dialogs and slide shows in real windows, each one
 // saved by `--snapshot` after its first paint and, in a scripted run, given
 // the next `--answer` as the user's input and printed as headless mode
-// prints it. Movies, the directory picker and sounds still go through the
-// headless backend's answers (see the note each prints once).
+// prints it. Sounds play through SDL2. Movies and the directory picker still
+// go through the headless backend's answers (see the note each prints once).
 #pragma once
 
 #include <memory>
@@ -10,6 +10,7 @@
 
 #include "ventrix/frontend/platform/scripted_run.h"
 #include "ventrix/frontend/qt/snapshots.h"
+#include "ventrix/frontend/qt/wave_player.h"
 #include "ventrix/frontend/windows/headless_windows.h"
 #include "ventrix/frontend/windows/window_backend.h"
 
@@ -28,7 +29,7 @@ public:
     std::int32_t runSlides(windows::SlideSession& session) override;
     std::optional<std::string> selectDirectory(std::string_view startPath,
                                                std::optional<std::string_view> prompt) override;
-    void stopSound() override {}
+    void stopSound() override { m_sound.stop(); }
     void playSound(std::span<const std::uint8_t> wave, std::string_view name, bool wait) override;
 
 private:
@@ -44,6 +45,7 @@ private:
     std::ostringstream m_discarded;
     app::ScriptedRun m_unscripted{m_discarded, {}};
     std::unique_ptr<windows::HeadlessWindows> m_headless;
+    WavePlayer m_sound;
 };
 
 }  // namespace ventrix::qt

@@ -2,7 +2,8 @@
 // prints the same transcript as headless, snapshots show the art exactly
 // where the layout arithmetic puts it and in its own colours, texts in their
 // colour with or without a background, and without a display the program
-// says so instead of switching modes.
+// says so instead of switching modes; slide shows and sounds in windows.
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/ventrix/frontend/app/ventrix_sandbox.h"
+#include "qellib/wave_file.h"
 #include "tests/ventrix/frontend/qt/test_bitmaps.h"
 
 namespace ventrix::qt::testing {
@@ -211,6 +213,37 @@ TEST(WindowedRun, SlideShowEndsAbortsAndFails) {
         const RunResult result =
             sandbox.run({"--disc", (sandbox.work() / "disc").string(), "--answer", c.answer}, kOffscreen);
         EXPECT_EQ(result.out, std::string("[slides] Show\n[box] r\n") + c.result + "\n");
+    }
+}
+
+// `sound` in windows plays through SDL2 (the dummy driver drains in real
+// time): waiting takes the sound's length, not waiting does not, and a file
+// that is not a wave plays nothing and ends nothing.
+TEST(WindowedRun, SoundsPlayForTheirLengthWhenWaitedFor) {
+    VentrixSandbox sandbox;
+    const std::vector<std::uint8_t> samples(22050, 0x80);  // 1 s of 8-bit mono at 22050 Hz
+    sandbox.write("disc/one.wav", bytesText(qellib::buildWave(qellib::pcmFormat(22050, 1, 8), samples)));
+    sandbox.write("disc/bad.wav", "not a wave file");
+    struct Case {
+        const char* script;
+        const char* transcript;
+        bool waits;
+    };
+    const Case cases[] = {{"sound(\"one.wav\", 1);", "[sound] one.wav wait\n", true},
+                          {"sound(\"one.wav\");", "[sound] one.wav\n", false},
+                          {"sound(\"bad.wav\", 1);", "[sound] bad.wav wait\n", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        sandbox.write("disc/ventrix.cfg", c.script);
+        const auto start = std::chrono::steady_clock::now();
+        const RunResult result =
+            sandbox.run({"--disc", (sandbox.work() / "disc").string(), "--answer", "0"}, kOffscreen);
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(result.out, c.transcript);
+        if (c.waits)
+            EXPECT_GE(took, std::chrono::milliseconds(900));
+        else
+            EXPECT_LT(took, std::chrono::milliseconds(900));
     }
 }
 
