@@ -8,10 +8,14 @@
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 
+#include "ventrix/frontend/app/app_services.h"
 #include "ventrix/frontend/qt/dialog_window.h"
+#include "ventrix/frontend/qt/directory_picker.h"
 #include "ventrix/frontend/qt/slide_window.h"
 #include "ventrix/frontend/windows/dialog_session.h"
 #include "ventrix/frontend/windows/media_session.h"
@@ -98,7 +102,23 @@ std::int32_t QtWindows::runMovie(windows::MovieSession& session) { return stand_
 
 std::optional<std::string> QtWindows::selectDirectory(std::string_view startPath,
                                                       std::optional<std::string_view> prompt) {
-    return stand_in("directory").selectDirectory(startPath, prompt);
+    if (m_run != nullptr) m_run->printLine("[select_dir] " + std::string(startPath));
+    const kelvra::dosdrive::DriveMap* drives = app::driveMap();
+    if (drives == nullptr) return std::nullopt;
+    DirectoryPicker picker(*drives, [](std::string_view path) { return app::hostPath(path); }, startPath, prompt);
+    QTimer::singleShot(0, &picker, [this, &picker] {
+        m_snapshots.save(picker, "select_dir");
+        if (m_run == nullptr) return;
+        const std::optional<std::string> answer = m_run->takeAnswer();
+        if (!answer || answer->empty()) {
+            picker.cancelButton().click();
+            return;
+        }
+        picker.edit().setText(QString::fromStdString(*answer));
+        picker.okButton().click();
+    });
+    if (picker.exec() != QDialog::Accepted) return std::nullopt;
+    return picker.chosenPath();
 }
 
 void QtWindows::playSound(std::span<const std::uint8_t> wave, std::string_view name, bool wait) {

@@ -1,8 +1,8 @@
 // The Qt window backend: dialogs and slide shows in real windows, each one
 // saved by `--snapshot` after its first paint and, in a scripted run, given
 // the next `--answer` as the user's input and printed as headless mode
-// prints it. Sounds play through SDL2. Movies and the directory picker still
-// go through the headless backend's answers (see the note each prints once).
+// prints it. Sounds play through SDL2. Movies still go through the headless
+// backend's answers (see the note printed once).
 #pragma once
 
 #include <memory>

@@ -247,6 +247,32 @@ TEST(WindowedRun, SoundsPlayForTheirLengthWhenWaitedFor) {
     }
 }
 
+// `select_dir` in windows: the answer typed into the edit field and OK, or
+// Cancel for an empty answer; the same transcript as headless.
+TEST(WindowedRun, SelectDirTakesTheTypedPathOrCancels) {
+    for (const char* answer : {"C:\\Games\\Here\\", ""}) {
+        SCOPED_TRACE(answer);
+        const std::string script =
+            "object string s; s.value = \"C:\\\";\n"
+            "if (select_dir(s, $EMPTY) == 1) { message(s.value, \"chosen\"); }\n"
+            "else { message(s.value, \"cancelled\"); }\n";
+        VentrixSandbox windowedBox;
+        windowedBox.write("disc/ventrix.cfg", script);
+        const std::filesystem::path shots = windowedBox.root() / "shots";
+        const RunResult windowed = windowedBox.run(
+            {"--disc", (windowedBox.work() / "disc").string(), "--snapshot", shots.string(), "--answer", answer},
+            kOffscreen);
+        VentrixSandbox headlessBox;
+        headlessBox.write("disc/ventrix.cfg", script);
+        const RunResult headless =
+            headlessBox.run({"--disc", (headlessBox.work() / "disc").string(), "--headless", "--answer", answer});
+        EXPECT_EQ(windowed.out, headless.out);
+        EXPECT_EQ(windowed.out, std::string("[select_dir] C:\\\n[box] ") +
+                                    (*answer != '\0' ? std::string("chosen\n") + answer : "cancelled\nC:\\") + "\n");
+        EXPECT_TRUE(std::filesystem::exists(shots / "001-select_dir.png"));
+    }
+}
+
 TEST(WindowedRun, WithoutADisplaySaysSoAndStops) {
     VentrixSandbox sandbox;
     const RunResult result =
