@@ -13,7 +13,9 @@
 #include "ventrix/frontend/app/headless_platform.h"
 #include "ventrix/frontend/app/options.h"
 #include "ventrix/frontend/app/startup.h"
+#if KELVRA_VENTRIX_WINDOWS
 #include "ventrix/frontend/qt/run_windowed.h"
+#endif
 
 namespace {
 
@@ -62,8 +64,12 @@ int main(int argc, char** argv) {
     }
     if (options->regImport || options->regExport) return runRegistryTransfer(*options);
     if (!options->headless && !options->check) {
+#if KELVRA_VENTRIX_WINDOWS
         if (ventrix::qt::displayAvailable()) return ventrix::qt::runWindowed(*options, argc, argv);
         std::cerr << "ventrix: no display to show windows on; run with --headless for the transcript\n";
+#else
+        std::cerr << "ventrix: this build has no windows; run with --headless for the transcript\n";
+#endif
         return 1;
     }
 
