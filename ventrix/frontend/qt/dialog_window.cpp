@@ -193,9 +193,10 @@ void DialogWindow::createTexts() {
 
 void DialogWindow::placeWindow() {
     const windows::Size client = m_session.clientSize();
-    const windows::Point origin = m_session.clientOrigin();
     setWindowTitle(QString::fromLatin1(fieldText(m_session.dialog().caption)));
     if (m_session.hasTitleBar()) {
+        // The desktop draws frame and caption; Qt places the client.
+        const windows::Point origin = m_session.clientOrigin();
         m_client->move(0, 0);
         setFixedSize(client.w, client.h);
         move(origin.x, origin.y);
@@ -206,7 +207,6 @@ void DialogWindow::placeWindow() {
         const windows::Point outer = m_session.windowOrigin();
         move(outer.x, outer.y);
     }
-    (void)origin;
 }
 
 void DialogWindow::applyControls() {

@@ -90,7 +90,7 @@ std::int32_t QtWindows::runSlides(windows::SlideSession& session) {
     return windows::mediaResult(session.value());
 }
 
-windows::HeadlessWindows& QtWindows::stand_in(const char* what) {
+windows::HeadlessWindows& QtWindows::standIn(const char* what) {
     static std::set<std::string> told;
     if (told.insert(what).second)
         std::fprintf(stderr, "ventrix: the %s window is not in this build yet; it is answered as headless\n", what);
@@ -98,7 +98,7 @@ windows::HeadlessWindows& QtWindows::stand_in(const char* what) {
     return *m_headless;
 }
 
-std::int32_t QtWindows::runMovie(windows::MovieSession& session) { return stand_in("movie").runMovie(session); }
+std::int32_t QtWindows::runMovie(windows::MovieSession& session) { return standIn("movie").runMovie(session); }
 
 std::optional<std::string> QtWindows::selectDirectory(std::string_view startPath,
                                                       std::optional<std::string_view> prompt) {

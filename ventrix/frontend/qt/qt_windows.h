@@ -37,7 +37,7 @@ private:
     // leaves it open (display(n), n != 0).
     void answerDialog(DialogWindow& window, windows::DialogSession& session);
     // The headless backend for what has no window yet.
-    windows::HeadlessWindows& stand_in(const char* what);
+    windows::HeadlessWindows& standIn(const char* what);
 
     app::ScriptedRun* m_run;
     Snapshots& m_snapshots;
