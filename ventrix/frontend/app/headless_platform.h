@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ventrix/frontend/app/movie_check.h"
 #include "ventrix/frontend/platform/platform.h"
 #include "ventrix/frontend/platform/scripted_run.h"
 #include "ventrix/frontend/windows/headless_windows.h"
@@ -36,7 +37,7 @@ public:
 
 private:
     ScriptedRun m_run;
-    windows::HeadlessWindows m_windows{m_run};
+    windows::HeadlessWindows m_windows{m_run, movieOpens};
     bool m_allowExec;
     bool m_allowRemoteScripts;
     bool m_debugMode = false;

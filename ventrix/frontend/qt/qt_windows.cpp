@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include "ventrix/frontend/app/app_services.h"
+#include "ventrix/frontend/app/movie_check.h"
 #include "ventrix/frontend/qt/dialog_window.h"
 #include "ventrix/frontend/qt/directory_picker.h"
 #include "ventrix/frontend/qt/slide_window.h"
@@ -94,7 +95,8 @@ windows::HeadlessWindows& QtWindows::standIn(const char* what) {
     static std::set<std::string> told;
     if (told.insert(what).second)
         std::fprintf(stderr, "ventrix: the %s window is not in this build yet; it is answered as headless\n", what);
-    if (!m_headless) m_headless = std::make_unique<windows::HeadlessWindows>(m_run != nullptr ? *m_run : m_unscripted);
+    if (!m_headless) m_headless = std::make_unique<windows::HeadlessWindows>(m_run != nullptr ? *m_run : m_unscripted,
+                                                                             app::movieOpens);
     return *m_headless;
 }
 

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 #include <limits>
+#include <vector>
 
 #include "ventrix/frontend/windows/dialog_session.h"
 #include "ventrix/frontend/windows/media_session.h"
@@ -76,11 +77,14 @@ void HeadlessWindows::clickThrough(DialogSession& session) {
     }
 }
 
+// Each movie in the order the window would show it; one that cannot be
+// opened ends the window with ERROR there, using no answer.
 std::int32_t HeadlessWindows::runMovie(MovieSession& session) {
-    if (session.isPlayList()) {
-        for (const std::string& name : session.playList()) m_run.printLine("[movie] " + name);
-    } else {
-        m_run.printLine("[movie] " + session.name());
+    const std::vector<std::string> names =
+        session.isPlayList() ? session.playList() : std::vector<std::string>{session.name()};
+    for (const std::string& name : names) {
+        m_run.printLine("[movie] " + name);
+        if (m_movieCheck && !m_movieCheck(name)) return kMediaError;
     }
     return answerOr(kMediaFinished);
 }

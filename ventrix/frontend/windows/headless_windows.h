@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,9 +18,14 @@ namespace ventrix::windows {
 // reads it); 0 when it has none.
 std::int32_t answerNumber(std::string_view answer);
 
+// Whether the movie window could open a movie file; without one, every
+// movie counts as playable.
+using MovieCheck = std::function<bool(std::string_view name)>;
+
 class HeadlessWindows final : public WindowBackend {
 public:
-    explicit HeadlessWindows(app::ScriptedRun& run) : m_run(run) {}
+    explicit HeadlessWindows(app::ScriptedRun& run, MovieCheck movieCheck = {})
+        : m_run(run), m_movieCheck(std::move(movieCheck)) {}
 
     WindowMetrics metrics() const override { return {}; }
     std::int32_t runDialog(DialogSession& session) override;
@@ -36,6 +42,7 @@ private:
     std::int32_t answerOr(std::int32_t fallback);
 
     app::ScriptedRun& m_run;
+    MovieCheck m_movieCheck;
 };
 
 }  // namespace ventrix::windows
