@@ -19,7 +19,7 @@
 
 #include "ventrix/frontend/app/builtin_library.h"
 #include "ventrix/frontend/app/headless_platform.h"
-#include "ventrix/frontend/app/records.h"
+#include "ventrix/frontend/platform/records.h"
 #include "ventrix/script/compiler.h"
 #include "ventrix/script/machine.h"
 #include "ventrix/script/message_log.h"
@@ -37,12 +37,11 @@ class ScratchPlatform final : public app::Platform {
 public:
     explicit ScratchPlatform(app::HeadlessSettings settings) : m_headless(m_out, std::move(settings)) {}
 
-    bool headless() const override { return true; }
     int messageBox(std::string_view caption, std::string_view text, std::uint32_t flags) override {
         return m_headless.messageBox(caption, text, flags);
     }
-    std::optional<std::string> takeAnswer() override { return m_headless.takeAnswer(); }
-    std::ostream& transcript() override { return m_out; }
+    windows::WindowBackend& windowBackend() override { return m_headless.windowBackend(); }
+    app::ScriptedRun* scriptedRun() override { return m_headless.scriptedRun(); }
     bool runProgram(std::string_view commandLine, int showState) override {
         return m_headless.runProgram(commandLine, showState);
     }

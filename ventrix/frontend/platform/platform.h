@@ -1,18 +1,20 @@
 // The Platform seam: everything Ventrix's script natives and windows need
-// from the machine that is not pure logic. Message boxes, the answers that
-// stand in for a user in headless mode, the transcript stream, starting
-// programs, debug mode and resource loading all go through here, so the
-// built-in library and the window logic run unchanged on the headless
-// backend and, later, on a Qt one. Header-only on purpose: the window logic
-// and the built-in library both use it without linking each other.
+// from the machine that is not pure logic. Message boxes, the window
+// backend, starting programs, debug mode and resource loading all go through
+// here, so the built-in library and the window logic run unchanged on the
+// headless backend and on the Qt one. Header-only on purpose: the window
+// logic and the built-in library both use it without linking each other.
 #pragma once
 
 #include <cstdint>
-#include <optional>
-#include <ostream>
-#include <string>
 #include <string_view>
 #include <vector>
+
+#include "ventrix/frontend/platform/scripted_run.h"
+
+namespace ventrix::windows {
+class WindowBackend;
+}
 
 namespace ventrix::app {
 
@@ -37,28 +39,23 @@ class Platform {
 public:
     virtual ~Platform() = default;
 
-    // True when no window is ever shown and windows print transcript lines.
-    virtual bool headless() const = 0;
-
-    // A modal message box without owner; returns when dismissed. Headless:
-    // "[box] <caption>", then the text as is, then a newline unless the text
-    // ends with one.
+    // A modal message box without owner; returns when dismissed. A scripted
+    // run also prints it (ScriptedRun::printBox).
     virtual int messageBox(std::string_view caption, std::string_view text,
                            std::uint32_t flags) = 0;
 
-    // The next `--answer` in command-line order, or nothing when all are used.
-    // Only the headless backend has answers; a windowed one has none.
-    virtual std::optional<std::string> takeAnswer() = 0;
+    // What shows the windows of dialogs, movies, slide shows and the
+    // directory picker, and plays sounds.
+    virtual windows::WindowBackend& windowBackend() = 0;
 
-    // Where transcript lines go (standard output for the real program).
-    virtual std::ostream& transcript() = 0;
-    // One transcript line; the newline is added here.
-    void printLine(std::string_view line) { transcript() << line << '\n' << std::flush; }
+    // The answers and transcript of a run driven by `--answer` (always the
+    // case headless); nullptr when a person sits at the windows.
+    virtual ScriptedRun* scriptedRun() { return nullptr; }
 
     // Starts a command line (Windows splitting rules) and waits until the
     // program ends while the windows stay live. `showState` is one of the
-    // kShow values. Headless prints "[exec] <command line>" and runs the
-    // program only when allowExec() is true. False when nothing started.
+    // kShow values. A scripted run prints "[exec] <command line>" and runs
+    // the program only when allowExec() is true. False when nothing started.
     virtual bool runProgram(std::string_view commandLine, int showState) = 0;
 
     // Lets open windows process their events (a no-op without windows).
@@ -85,8 +82,8 @@ public:
 };
 
 // The platform the natives use. Natives are plain functions called by the
-// machine, so the program installs its platform here once before running a
-// script; tests install theirs.
+// machine, so registering the built-in library (or only the window types)
+// installs the platform it was handed; there is no other.
 inline Platform* g_currentPlatform = nullptr;
 
 inline Platform& currentPlatform() { return *g_currentPlatform; }
