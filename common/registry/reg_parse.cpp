@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "common/registry/ansi_text.h"
+#include "common/text/code_page_1252.h"
 
 namespace kelvra::registry {
 
@@ -113,7 +113,7 @@ Status Parser::parseKey(std::string_view line) {
     const auto names = splitKeyPath(full->subKey);
     if (!names) return error("bad key path '" + std::string(path) + "'");
     if (change.kind == RegChange::Kind::kDeleteKey && names->empty())
-        return error("'" + std::string(path) + "' is a root key, which cannot be deleted");
+        return error(std::string("'").append(path).append("' is a root key, which cannot be deleted"));
     if (auto violation = keyLimitViolation(*names)) return error(*violation);
     change.key = std::move(*full);
     m_inKey = change.kind == RegChange::Kind::kOpenKey;
@@ -221,7 +221,7 @@ Result<std::vector<std::uint8_t>> Parser::parseHexBytes(std::string_view list) c
 }  // namespace
 
 Result<std::vector<RegChange>> parseRegText(std::string_view text) {
-    std::string utf8 = ansiToUtf8(text);
+    std::string utf8 = text::windows1252ToUtf8(text);
     return Parser(utf8).parse();
 }
 
