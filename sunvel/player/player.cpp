@@ -338,7 +338,10 @@ void PLAYERMOVIE::subtitleStep() {
     bool changed = false;
     if (p.LockSubtitles(&list, &changed)) {
         const bool restart = p.bSubtitleRefresh || changed;
-        if (const std::uint8_t* record = list->lookUp(std::int32_t(nFrame), restart))
+        // After a jump the subtitle in effect is shown, not only one that
+        // starts exactly here: a seek into a subtitle shows it.
+        const std::int32_t frame = std::int32_t(nFrame);
+        if (const std::uint8_t* record = restart ? list->inEffect(frame) : list->lookUp(frame, false))
             render(record);
         else if (restart)
             render(kelvra::subtitles::kBlankSubtitle);
