@@ -180,7 +180,10 @@ void MainDialog::applySettings(const SettingsRecord& record) {
     m_video->move(record.videoLeft, record.videoTop);
     const int screenDepth = screen() ? screen()->depth() : 24;
     m_player->applySettings(record, screenDepth);
-    if (m_player->menu.alwaysOnTop) setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    if (m_player->menu.alwaysOnTop) {
+        setWindowFlag(Qt::WindowStaysOnTopHint, true);
+        m_editorWindow->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    }
     if (!m_player->directDraw) control(kIdFullScreen)->setEnabled(false);
     m_editorWindow->setGeometry(record.editorLeft, record.editorTop, std::max(1, record.editorWidth),
                                 std::max(1, record.editorHeight));
@@ -216,6 +219,12 @@ void MainDialog::runCommand(int id) {
         m_player->command(id);
         setWindowFlag(Qt::WindowStaysOnTopHint, m_player->menu.alwaysOnTop);
         if (!m_player->c.bDemo) show();
+        {
+            // The editor follows the main dialog (changing the flag hides a window).
+            const bool shown = m_editorWindow->isVisible();
+            m_editorWindow->setWindowFlag(Qt::WindowStaysOnTopHint, m_player->menu.alwaysOnTop);
+            if (shown) m_editorWindow->show();
+        }
         break;
     case 40025:
         // Off: the editor closes its document (asking to save) and hides; on: it shows.
