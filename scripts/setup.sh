@@ -12,6 +12,7 @@ packages=(
   clang libclang-rt-14-dev
   fonts-dejavu-core fonts-wine
   liblz4-dev lua5.4
+  ffmpeg
 )
 
 missing=()
