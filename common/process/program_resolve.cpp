@@ -200,7 +200,9 @@ Result<LaunchPlan> planLaunch(std::string_view commandLine, const ResolveContext
                              "', a Windows program");
         plan.throughWine = true;
         plan.executable = *wine;
-        plan.argv = {std::string(kWineName), plan.program.string()};
+        // Wine is handed the DOS name, so the program sees the path it would on Windows.
+        std::optional<std::string> dosName = context.drives ? context.drives->toDos(plan.program) : std::nullopt;
+        plan.argv = {std::string(kWineName), dosName.value_or(plan.program.string())};
     } else {
         if (::access(plan.program.c_str(), X_OK) != 0)
             return makeError("cannot run '" + plan.program.string() + "': it is not an executable program");

@@ -94,7 +94,7 @@ TEST_F(ProgramResolveTest, WindowsProgramsGoThroughWine) {
         ASSERT_TRUE(plan.ok()) << line << ": " << plan.error().message;
         EXPECT_TRUE(plan->throughWine);
         EXPECT_EQ(plan->executable, wineDir / "wine");
-        EXPECT_EQ(plan->argv, (std::vector<std::string>{"wine", (driveC() / "INSTALL" / "Setup.Exe").string(), "/q", "a b"}));
+        EXPECT_EQ(plan->argv, (std::vector<std::string>{"wine", "C:\\INSTALL\\Setup.Exe", "/q", "a b"}));
     }
     for (const char* name : {"a.EXE", "b.com", "c.Bat", "d.pif"}) EXPECT_TRUE(isWindowsProgram(name)) << name;
     for (const char* name : {"a.sh", "b", "c.exe.sh"}) EXPECT_FALSE(isWindowsProgram(name)) << name;

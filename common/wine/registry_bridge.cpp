@@ -1,0 +1,118 @@
+#include "common/wine/registry_bridge.h"
+
+#include <array>
+#include <optional>
+
+#include "common/base/file_io.h"
+#include "common/wine/software_tree.h"
+
+namespace kelvra::wine {
+
+namespace fs = std::filesystem;
+namespace reg = kelvra::registry;
+
+namespace {
+
+constexpr const char* kOwnHeader = "WINE REGISTRY Version 2\n;; Wine's own keys, kept by the suite\n\n";
+
+struct Root {
+    reg::HKEY root;
+    fs::path wineFile;
+    fs::path ownFile;
+    fs::path targetFile;  // what was pushed, for the comparison after the run
+};
+
+std::array<Root, 2> rootsOf(const WinePrefix& prefix) {
+    const fs::path& home = prefix.home();
+    return {Root{reg::HKEY_LOCAL_MACHINE, prefix.machineFile(), home / "wine-own-machine.reg", home / "wine-pushed-machine.reg"},
+            Root{reg::HKEY_CURRENT_USER, prefix.userFile(), home / "wine-own-user.reg", home / "wine-pushed-user.reg"}};
+}
+
+Result<WineRegistryFile> readRegistryFile(const fs::path& file) {
+    auto bytes = readWholeFile(file);
+    if (!bytes) return bytes.error();
+    auto parsed = parseWineRegistry(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+    if (!parsed) return makeError(file.string() + ": " + parsed.error().message);
+    return parsed;
+}
+
+Status writeRegistryFile(const fs::path& file, const WineRegistryFile& contents) {
+    std::string text = writeWineRegistry(contents);
+    return writeFileAtomically(file, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+}
+
+Error bridgeError(const std::string& what) { return makeError(std::string(kBridgeFailed) + ": " + what); }
+
+// The remembered Wine-own keys, or, the first time, all of Wine's.
+Result<SoftwareTree> ownKeys(const Root& root, const WineRegistryFile& wine) {
+    std::error_code ec;
+    if (!fs::exists(root.ownFile, ec)) return treeOfFile(wine);
+    auto own = readRegistryFile(root.ownFile);
+    if (!own) return own.error();
+    return treeOfFile(*own);
+}
+
+}  // namespace
+
+Status RegistryBridge::pushToWine() {
+    std::vector<std::pair<fs::path, WineRegistryFile>> writes;
+    for (const Root& root : rootsOf(m_prefix)) {
+        auto wine = readRegistryFile(root.wineFile);
+        if (!wine) return bridgeError(wine.error().message);
+        auto own = ownKeys(root, *wine);
+        if (!own) return bridgeError(own.error().message);
+        auto ours = treeOfStore(m_store, root.root);
+        if (!ours) return bridgeError(ours.error().message);
+        SoftwareTree target = overlay(*own, *ours);
+        std::error_code ec;
+        if (!fs::exists(root.ownFile, ec)) writes.emplace_back(root.ownFile, fileOfTree(*own, kOwnHeader));
+        writes.emplace_back(root.targetFile, fileOfTree(target, kOwnHeader));
+        if (applyTreeToFile(*wine, target)) writes.emplace_back(root.wineFile, std::move(*wine));
+    }
+    // Each file is replaced only once complete; nothing is written before every file was read.
+    for (const auto& [file, contents] : writes)
+        if (auto written = writeRegistryFile(file, contents); !written) return bridgeError(written.error().message);
+    return success();
+}
+
+Status RegistryBridge::pullFromWine() {
+    struct Pulled {
+        const Root* root;
+        TreeChanges changes;
+        SoftwareTree own;
+    };
+    std::vector<Pulled> pulled;
+    auto roots = rootsOf(m_prefix);
+    for (const Root& root : roots) {
+        auto wine = readRegistryFile(root.wineFile);
+        if (!wine) return bridgeError(wine.error().message);
+        auto pushed = readRegistryFile(root.targetFile);
+        if (!pushed) return bridgeError(pushed.error().message);
+        SoftwareTree before = treeOfFile(*pushed);
+        SoftwareTree after = treeOfFile(*wine);
+        // A registry without "Software" is a damaged file, not a deletion.
+        if (after.empty() && !before.empty())
+            return bridgeError(root.wineFile.string() + " lost its Software key; nothing taken over");
+        auto own = ownKeys(root, *wine);
+        if (!own) return bridgeError(own.error().message);
+        pulled.push_back({&root, compareTrees(before, after), std::move(*own)});
+    }
+    reg::Transaction transaction(m_store);
+    if (transaction.status() != reg::ERROR_SUCCESS)
+        return bridgeError(std::string("cannot change the registry store: ") + reg::statusName(transaction.status()));
+    for (const Pulled& p : pulled)
+        if (auto applied = applyChangesToStore(m_store, p.root->root, p.changes); !applied)
+            return bridgeError(applied.error().message);
+    if (auto st = transaction.commit(); st != reg::ERROR_SUCCESS)
+        return bridgeError(std::string("cannot change the registry store: ") + reg::statusName(st));
+    // Wine's own keys that the run removed stay removed.
+    for (Pulled& p : pulled) {
+        if (p.changes.removedKeys.empty() && p.changes.removedValues.empty()) continue;
+        forgetRemoved(p.own, p.changes);
+        if (auto written = writeRegistryFile(p.root->ownFile, fileOfTree(p.own, kOwnHeader)); !written)
+            return bridgeError(written.error().message);
+    }
+    return success();
+}
+
+}  // namespace kelvra::wine
