@@ -327,6 +327,7 @@ Result<WineRegistryFile> parseWineRegistry(std::string_view text) {
                 while (!more.empty() && (more.front() == ' ' || more.front() == '\t')) more.remove_prefix(1);
                 logical += more;
             }
+            if (logical.empty()) break;  // a line of only "\r" ends the section like an empty one
             if (logical.front() == '#') {
                 key->meta.push_back(logical);
             } else if (logical.front() == '"' || logical.front() == '@') {
