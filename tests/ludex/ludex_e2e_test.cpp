@@ -1,7 +1,7 @@
 // The ludex program started as a child process on a temporary KELVRA_HOME.
 // With a shortcut and a program named dosbox on the search path, Ludex's
 // process becomes that program with the expected arguments (the program
-// here writes them down); with a shortcut and no DOSBox it ends at once with 0.
+// here writes them down); with a shortcut that cannot start it ends at once with 0.
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -91,7 +91,12 @@ TEST_F(LudexProgramTest, BecomesDosboxRunningTheShortcutsProgram) {
                                                "-c", "C:\\VORNAK\\VORNAK.EXE /nosound", "-c", "exit"}));
 }
 
-TEST_F(LudexProgramTest, EndsQuietlyWithoutDosbox) {
+TEST_F(LudexProgramTest, EndsQuietlyWhenTheShortcutCannotStart) {
+    // DOSBox is there, but the shortcut names a drive that is not.
+    installRecordingDosbox();
+    auto pif = testing::makePif({"Vornak", "Q:\\VORNAK\\VORNAK.EXE", "Q:\\VORNAK", ""});
+    kelvra::testing::writeTextFile(m_home.path() / "drive_c" / "WINDOWS" / "DESKTOP" / "vornak.pif",
+                                   std::string(pif.begin(), pif.end()));
     int status = runLudex({});
     ASSERT_TRUE(WIFEXITED(status)) << "ludex did not end by itself";
     EXPECT_EQ(WEXITSTATUS(status), 0);
