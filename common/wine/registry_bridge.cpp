@@ -19,13 +19,12 @@ struct Root {
     reg::HKEY root;
     fs::path wineFile;
     fs::path ownFile;
-    fs::path targetFile;  // what was pushed, for the comparison after the run
 };
 
 std::array<Root, 2> rootsOf(const WinePrefix& prefix) {
     const fs::path& home = prefix.home();
-    return {Root{reg::HKEY_LOCAL_MACHINE, prefix.machineFile(), home / "wine-own-machine.reg", home / "wine-pushed-machine.reg"},
-            Root{reg::HKEY_CURRENT_USER, prefix.userFile(), home / "wine-own-user.reg", home / "wine-pushed-user.reg"}};
+    return {Root{reg::HKEY_LOCAL_MACHINE, prefix.machineFile(), home / "wine-own-machine.reg"},
+            Root{reg::HKEY_CURRENT_USER, prefix.userFile(), home / "wine-own-user.reg"}};
 }
 
 Result<WineRegistryFile> readRegistryFile(const fs::path& file) {
@@ -55,6 +54,8 @@ Result<SoftwareTree> ownKeys(const Root& root, const WineRegistryFile& wine) {
 }  // namespace
 
 Status RegistryBridge::pushToWine() {
+    m_pushed.clear();
+    std::vector<SoftwareTree> pushed;
     std::vector<std::pair<fs::path, WineRegistryFile>> writes;
     for (const Root& root : rootsOf(m_prefix)) {
         auto wine = readRegistryFile(root.wineFile);
@@ -66,12 +67,13 @@ Status RegistryBridge::pushToWine() {
         SoftwareTree target = overlay(*own, *ours);
         std::error_code ec;
         if (!fs::exists(root.ownFile, ec)) writes.emplace_back(root.ownFile, fileOfTree(*own, kOwnHeader));
-        writes.emplace_back(root.targetFile, fileOfTree(target, kOwnHeader));
         if (applyTreeToFile(*wine, target)) writes.emplace_back(root.wineFile, std::move(*wine));
+        pushed.push_back(std::move(target));
     }
     // Each file is replaced only once complete; nothing is written before every file was read.
     for (const auto& [file, contents] : writes)
         if (auto written = writeRegistryFile(file, contents); !written) return bridgeError(written.error().message);
+    m_pushed = std::move(pushed);
     return success();
 }
 
@@ -83,19 +85,24 @@ Status RegistryBridge::pullFromWine() {
     };
     std::vector<Pulled> pulled;
     auto roots = rootsOf(m_prefix);
-    for (const Root& root : roots) {
+    if (m_pushed.size() != roots.size()) return bridgeError("nothing was given to Wine before the run");
+    for (std::size_t i = 0; i < roots.size(); ++i) {
+        const Root& root = roots[i];
         auto wine = readRegistryFile(root.wineFile);
         if (!wine) return bridgeError(wine.error().message);
-        auto pushed = readRegistryFile(root.targetFile);
-        if (!pushed) return bridgeError(pushed.error().message);
-        SoftwareTree before = treeOfFile(*pushed);
+        const SoftwareTree& before = m_pushed[i];
         SoftwareTree after = treeOfFile(*wine);
         // A registry without "Software" is a damaged file, not a deletion.
         if (after.empty() && !before.empty())
             return bridgeError(root.wineFile.string() + " lost its Software key; nothing taken over");
-        auto own = ownKeys(root, *wine);
-        if (!own) return bridgeError(own.error().message);
-        pulled.push_back({&root, compareTrees(before, after), std::move(*own)});
+        TreeChanges changes = compareTrees(before, after);
+        SoftwareTree own;
+        if (!changes.removedKeys.empty() || !changes.removedValues.empty()) {
+            auto remembered = ownKeys(root, *wine);
+            if (!remembered) return bridgeError(remembered.error().message);
+            own = std::move(*remembered);
+        }
+        pulled.push_back({&root, std::move(changes), std::move(own)});
     }
     reg::Transaction transaction(m_store);
     if (transaction.status() != reg::ERROR_SUCCESS)

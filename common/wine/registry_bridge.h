@@ -12,6 +12,7 @@
 
 #include "common/base/result.h"
 #include "common/registry/store.h"
+#include "common/wine/software_tree.h"
 #include "common/wine/wine_prefix.h"
 
 namespace kelvra::wine {
@@ -26,14 +27,14 @@ public:
     // Nothing is written when anything fails.
     Status pushToWine();
 
-    // With the server stopped after the run: the run's changes go into the
-    // store, all or nothing.
+    // With the server stopped after the run: the run's changes (against what
+    // the last push gave Wine) go into the store, all or nothing.
     Status pullFromWine();
 
 private:
-    struct Side;
     const WinePrefix& m_prefix;
     registry::Store& m_store;
+    std::vector<SoftwareTree> m_pushed;  // per root, what Wine was given
 };
 
 }  // namespace kelvra::wine
