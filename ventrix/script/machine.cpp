@@ -23,11 +23,31 @@ inline Value divide(std::int32_t a, std::int32_t b) {
     return fromNumber(a / b);
 }
 
+// Runs in progress on this thread, the outermost included.
+thread_local int t_activeRuns = 0;
+// Steps left before every run stops; negative: no limit.
+thread_local std::int64_t t_stepsLeft = -1;
+
+// True when the step budget allows one more call or backward jump.
+inline bool takeStep() {
+    if (t_stepsLeft < 0) return true;
+    if (t_stepsLeft == 0) return false;
+    --t_stepsLeft;
+    return true;
+}
+
 }  // namespace
 
+void limitSteps(std::int64_t steps) { t_stepsLeft = steps; }
+
 RunStatus run(const CodeList* list) {
+    if (t_stepsLeft == 0) return RunStatus::kOk;
+    if (t_activeRuns >= kMaxNestedRuns) return RunStatus::kStackOverflow;
+    ++t_activeRuns;
     Machine machine;
-    return machine.run(list);
+    const RunStatus status = machine.run(list);
+    --t_activeRuns;
+    return status;
 }
 
 void stop(Machine* machine) { machine->stop(); }
@@ -99,6 +119,7 @@ op_ICALL: {
                                  : valueList(*reinterpret_cast<const Value*>(ip->operand));
     // An unset (zero) script field behaves like NULL.
     if (target == nullptr || target->length == 0) VX_NEXT();
+    if (!takeStep()) goto out_of_steps;
     VX_ROOM();
     *sp-- = listValue(m_current);
     VX_ROOM();
@@ -129,6 +150,7 @@ op_EXEC: {
         record.arg_values[i] = *++sp;
     }
     record.machine = this;
+    if (!takeStep()) goto out_of_steps;
     Value result = reinterpret_cast<Native>(ip->operand)(&record);
     VX_ROOM();
     *sp-- = result;
@@ -172,6 +194,7 @@ op_JMPZERO:
 op_JMP:
     // Absolute targets are never emitted by the compiler; check them.
     if (ip->operand < 0 || ip->operand > m_current->length) VX_FAIL(RunStatus::kUnknownOpcode);
+    if (code + ip->operand <= ip && !takeStep()) goto out_of_steps;
     ip = code + ip->operand;
     VX_DISPATCH();
 op_BRAZERO:
@@ -179,6 +202,7 @@ op_BRAZERO:
     if (*++sp == 0) ip += ip->operand;
     VX_NEXT();
 op_BRA:
+    if (ip->operand < 0 && !takeStep()) goto out_of_steps;
     ip += ip->operand + 1;
     VX_DISPATCH();
 op_HALT:
@@ -187,6 +211,9 @@ op_HALT:
     goto finished;
 op_unknown:
     status = RunStatus::kUnknownOpcode;
+    goto finished;
+out_of_steps:
+    m_running = false;
 
 #undef VX_BINARY
 #undef VX_ROOM

@@ -8,7 +8,9 @@
 
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <string_view>
+#include <vector>
 
 #include "ventrix/script/code_list.h"
 #include "ventrix/script/value.h"
@@ -26,8 +28,18 @@ struct NumberRecord {
     Value value = 0;
 };
 
+// Keeps a text buffer that an object has replaced until the process ends.
+// Other fields (another string's `value`, a dialog's caption ...) may still
+// point into it, and texts handed out as values stay readable for the whole
+// run; the buffers go when the program exits.
+inline void retireText(char* buffer) {
+    static std::vector<std::unique_ptr<char[]>> retired;
+    if (buffer != nullptr) retired.emplace_back(buffer);
+}
+
 // `value` is what the script sees; `data` is the object's own buffer of
-// `capacity` bytes, which `value` may or may not point at.
+// `capacity` bytes, which `value` may or may not point at. A buffer the
+// object outgrows is retired, never freed during the run.
 struct StringRecord {
     Value value = script::textValue(script::emptyText());
     Value data = 0;
@@ -36,6 +48,8 @@ struct StringRecord {
     StringRecord() = default;
     StringRecord(const StringRecord&) = delete;
     StringRecord& operator=(const StringRecord&) = delete;
+    // Instances live until the script world is torn down, with everything
+    // that could point into them.
     ~StringRecord() { delete[] buffer(); }
 
     char* buffer() const { return reinterpret_cast<char*>(data); }
@@ -48,7 +62,7 @@ struct StringRecord {
     char* replaceBuffer(std::size_t size) {
         char* fresh = new char[size];
         fresh[0] = '\0';
-        delete[] buffer();
+        retireText(buffer());
         data = reinterpret_cast<Value>(fresh);
         capacity = static_cast<Value>(size);
         return fresh;
@@ -71,7 +85,7 @@ struct StringRecord {
             char* fresh = new char[needed];
             std::memcpy(fresh, text.data(), text.size());
             fresh[text.size()] = '\0';
-            delete[] buffer();
+            retireText(buffer());
             data = reinterpret_cast<Value>(fresh);
             capacity = static_cast<Value>(needed);
         }
