@@ -22,6 +22,7 @@ struct ResolveContext {
     const dosdrive::DriveMap* drives = nullptr;   // none: drive letters and the Windows folders are unknown
     std::string searchPath;                       // host PATH, ':'-separated
     std::filesystem::path suiteBinDirectory;      // where sunvel, ludex and ventrix lie
+    char cdDrive = 0;                             // the disc's drive letter, 0 when none
 };
 
 // The context of this process: its current folder, PATH and own folder.

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "common/base/file_io.h"
+#include "common/registry/key_path.h"
 #include "common/wine/software_tree.h"
 
 namespace kelvra::wine {
@@ -40,6 +41,32 @@ Status writeRegistryFile(const fs::path& file, const WineRegistryFile& contents)
     return writeFileAtomically(file, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
+// Wine's drive types live in its own branch: "d:"="cdrom" under Software\Wine\Drives.
+bool markCdDrive(WineRegistryFile& file, char letter) {
+    constexpr std::string_view kDrivesKey = "SOFTWARE\\WINE\\DRIVES";
+    std::string name = std::string(1, static_cast<char>(letter | 0x20)) + ":";
+    WineValue cdrom{name, reg::REG_SZ, storeDataToWine(reg::REG_SZ, {'c', 'd', 'r', 'o', 'm', 0})};
+    for (WineKey& key : file.keys) {
+        if (reg::foldName(key.path) != kDrivesKey) continue;
+        for (WineValue& value : key.values) {
+            if (reg::foldName(value.name) != reg::foldName(name)) continue;
+            if (value.type == cdrom.type && value.data == cdrom.data) return false;
+            value = cdrom;
+            key.changed = true;
+            return true;
+        }
+        key.values.push_back(cdrom);
+        key.changed = true;
+        return true;
+    }
+    WineKey key;
+    key.path = "Software\\Wine\\Drives";
+    key.values.push_back(cdrom);
+    stampNow(key);
+    file.keys.push_back(std::move(key));
+    return true;
+}
+
 Error bridgeError(const std::string& what) { return makeError(std::string(kBridgeFailed) + ": " + what); }
 
 // The remembered Wine-own keys, or, the first time, all of Wine's.
@@ -67,7 +94,9 @@ Status RegistryBridge::pushToWine() {
         SoftwareTree target = overlay(*own, *ours);
         std::error_code ec;
         if (!fs::exists(root.ownFile, ec)) writes.emplace_back(root.ownFile, fileOfTree(*own, kOwnHeader));
-        if (applyTreeToFile(*wine, target)) writes.emplace_back(root.wineFile, std::move(*wine));
+        bool changed = applyTreeToFile(*wine, target);
+        if (root.root == reg::HKEY_LOCAL_MACHINE && m_cdDrive != 0) changed = markCdDrive(*wine, m_cdDrive) || changed;
+        if (changed) writes.emplace_back(root.wineFile, std::move(*wine));
         pushed.push_back(std::move(target));
     }
     // Each file is replaced only once complete; nothing is written before every file was read.

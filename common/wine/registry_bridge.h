@@ -21,7 +21,10 @@ inline constexpr std::string_view kBridgeFailed = "registry bridge";
 
 class RegistryBridge {
 public:
-    RegistryBridge(const WinePrefix& prefix, registry::Store& store) : m_prefix(prefix), m_store(store) {}
+    // cdDrive: the letter of the disc's CD drive (0: none), which Wine is
+    // told to present as a CD-ROM, as installers that look for their disc expect.
+    RegistryBridge(const WinePrefix& prefix, registry::Store& store, char cdDrive = 0)
+        : m_prefix(prefix), m_store(store), m_cdDrive(cdDrive) {}
 
     // With the server stopped: Wine's registry files get the store's keys.
     // Nothing is written when anything fails.
@@ -34,6 +37,7 @@ public:
 private:
     const WinePrefix& m_prefix;
     registry::Store& m_store;
+    char m_cdDrive;
     std::vector<SoftwareTree> m_pushed;  // per root, what Wine was given
 };
 

@@ -51,7 +51,7 @@ Result<process::ExitStatus> runUnderWine(const process::LaunchPlan& plan, const 
 
     auto store = registry::Store::open(prefix->home() / "registry.db");
     if (!store) return makeError(std::string(kBridgeFailed) + ": " + store.error().message);
-    RegistryBridge bridge(*prefix, **store);
+    RegistryBridge bridge(*prefix, **store, context.cdDrive);
     if (auto pushed = bridge.pushToWine(); !pushed) return pushed.error();
 
     process::StartOptions options;

@@ -112,8 +112,12 @@ protected:
 };
 
 TEST_F(RegistryBridgeTest, ProgramsSeeTheStoreAndTheStoreGetsWhatTheyChanged) {
-    RegistryBridge bridge(*m_prefix, *m_store);
+    RegistryBridge bridge(*m_prefix, *m_store, 'E');
     ASSERT_TRUE(bridge.pushToWine().ok());
+    // The disc's drive is a CD-ROM for Wine.
+    EXPECT_NE(readText(home() / "system.reg").find("[Software\\\\Wine\\\\Drives] 1797200000\n#time=1dd8b4f3e0424ee\n\"e:\"=\"cdrom\"\n"),
+              std::string::npos)
+        << readText(home() / "system.reg");
     // Wine now holds our keys in its own form; other roots' keys untouched.
     SoftwareTree machine = treeOfFile(readWine(home() / "system.reg"));
     const WineValue& path = machine.at("SOFTWARE\\KELVRA\\GAME").values.at("PATH");

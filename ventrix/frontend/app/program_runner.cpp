@@ -21,6 +21,7 @@ std::string wineMissingText(std::string_view commandLine) {
 
 bool runScriptProgram(Platform& platform, std::string_view commandLine) {
     auto context = kelvra::process::defaultResolveContext(driveMap());
+    context.cdDrive = discDrive();
     auto status = kelvra::wine::runProgram(commandLine, context, [&platform] { platform.processEvents(); });
     if (status) return true;
     const std::string& message = status.error().message;

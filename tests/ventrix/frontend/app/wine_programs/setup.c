@@ -1,7 +1,8 @@
 /* The test disc's installer: SETUP.EXE <folder> copies GAME.EXE from its own
    folder into <folder> and registers the game as Windows 95 installers do:
    the App Paths default value (the game) and the Uninstall key with its
-   UnInstallString (the disc's uninstaller and the folder), plus settings. */
+   UnInstallString (the disc's uninstaller and the folder), plus settings.
+   Like the installers of its time it insists on running from the CD. */
 #include <windows.h>
 #include <stdio.h>
 #include <string.h>
@@ -21,6 +22,8 @@ int main(int argc, char** argv) {
     if (argc < 2) return 2;
     char self[MAX_PATH], source[MAX_PATH], target[MAX_PATH], text[MAX_PATH];
     GetModuleFileNameA(NULL, self, MAX_PATH);
+    char drive[4] = {self[0], ':', '\\', '\0'};
+    if (GetDriveTypeA(drive) != DRIVE_CDROM) return 8;
     *strrchr(self, '\\') = '\0';
     snprintf(source, sizeof source, "%s\\%s", self, GAME_FILE);
     snprintf(target, sizeof target, "%s\\%s", argv[1], GAME_FILE);
