@@ -197,13 +197,16 @@ Status applyChangesToStore(reg::Store& store, reg::HKEY root, const TreeChanges&
     };
     for (const std::string& path : changes.createdKeys)
         if (auto done = withKey(path, [](reg::HKEY) { return reg::ERROR_SUCCESS; }); !done) return done;
-    for (const auto& [path, value] : changes.setValues) {
+    for (const auto& set : changes.setValues) {
+        const WineValue& value = set.second;
         auto bytes = wineDataToStore(value.type, value.data);
-        Status done = withKey(path, [&](reg::HKEY key) { return store.setValue(key, value.name, value.type, bytes); });
+        Status done =
+            withKey(set.first, [&](reg::HKEY key) { return store.setValue(key, value.name, value.type, bytes); });
         if (!done) return done;
     }
-    for (const auto& [path, name] : changes.removedValues) {
-        Status done = withKey(path, [&](reg::HKEY key) {
+    for (const auto& removed : changes.removedValues) {
+        const std::string& name = removed.second;
+        Status done = withKey(removed.first, [&](reg::HKEY key) {
             auto st = store.deleteValue(key, name);
             return st == reg::ERROR_FILE_NOT_FOUND ? reg::ERROR_SUCCESS : st;
         });
