@@ -17,14 +17,14 @@ Result<std::string> decodeRegFileText(std::string_view bytes) {
         bytes.remove_prefix(kUtf16Mark.size());
         std::span<const std::uint8_t> units(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
         auto text = utf16leToUtf8(units);
-        if (!text) return makeError("the file starts as UTF-16 but is not valid UTF-16 text");
+        if (!text) return makeError("line 1: the file starts as UTF-16 but is not valid UTF-16 text");
         return std::move(*text);
     }
     if (bytes.substr(0, kUtf8Mark.size()) == kUtf8Mark) {
         bytes.remove_prefix(kUtf8Mark.size());
         std::size_t pos = 0;
         while (pos < bytes.size())
-            if (!decodeUtf8(bytes, pos)) return makeError("the file starts as UTF-8 but is not valid UTF-8 text");
+            if (!decodeUtf8(bytes, pos)) return makeError("line 1: the file starts as UTF-8 but is not valid UTF-8 text");
         return std::string(bytes);
     }
     return ansiToUtf8(bytes);

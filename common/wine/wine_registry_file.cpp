@@ -189,7 +189,7 @@ public:
         std::string_view line = m_text.substr(m_pos, end - m_pos);
         m_pos = end + 1;
         ++m_line;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         return line;
     }
     std::string_view peek() const {
@@ -220,9 +220,9 @@ Result<WineKey> parseKeyLine(std::string_view line, int number) {
     return key;
 }
 
-// The escaped form of UTF-16 text as Wine writes it; the closing NUL of the
-// data is left out.
-std::string escapeUnits(const std::vector<std::uint8_t>& data, std::string_view special) {
+// The escaped form of UTF-16 text as Wine writes it; for value data the
+// closing NUL is left out (reading adds it back), names keep every unit.
+std::string escapeUnits(const std::vector<std::uint8_t>& data, std::string_view special, bool isData) {
     std::vector<std::uint32_t> units;
     for (std::size_t i = 0; i + 1 < data.size(); i += 2) units.push_back(data[i] | (data[i + 1] << 8));
     std::string out;
@@ -235,7 +235,7 @@ std::string escapeUnits(const std::vector<std::uint8_t>& data, std::string_view 
             std::snprintf(buffer, sizeof buffer, hexNext ? "\\x%04x" : "\\x%x", c);
             out += buffer;
         } else if (c < 32) {
-            if (c == 0 && !hasNext) continue;
+            if (c == 0 && !hasNext && isData) continue;
             if (kEscapes[c] != '.') {
                 out += '\\';
                 out += kEscapes[c];
@@ -254,7 +254,7 @@ std::string escapeUnits(const std::vector<std::uint8_t>& data, std::string_view 
 
 std::string escapeName(std::string_view utf8, std::string_view special) {
     auto units = registry::utf8ToUtf16le(utf8);
-    return escapeUnits(units ? *units : std::vector<std::uint8_t>(), special);
+    return escapeUnits(units ? *units : std::vector<std::uint8_t>(), special, false);
 }
 
 bool isProperText(const WineValue& value) {
@@ -271,7 +271,7 @@ std::string valueLine(const WineValue& value) {
             std::snprintf(buffer, sizeof buffer, "str(%x):", value.type);
             line += buffer;
         }
-        return line + "\"" + escapeUnits(value.data, "\"") + "\"\n";
+        return line + "\"" + escapeUnits(value.data, "\"", true) + "\"\n";
     }
     if (value.type == kRegDword && value.data.size() == 4) {
         std::uint32_t n = value.data[0] | value.data[1] << 8 | value.data[2] << 16 |
