@@ -32,7 +32,10 @@ Result<WinePrefix> WinePrefix::locate(const fs::path& home, const std::string& s
             if (!isExecutable(dir / "wineserver"))
                 return makeError(std::string(process::kWineMissing) + " completely: no wineserver beside '" +
                                  (dir / "wine").string() + "'");
-            return WinePrefix(home, dir);
+            // Wine wants its prefix as an absolute path.
+            std::error_code ec;
+            fs::path absolute = fs::absolute(home, ec);
+            return WinePrefix(ec ? home : absolute, dir);
         }
         start = end + 1;
     }
