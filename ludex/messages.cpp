@@ -1,6 +1,6 @@
 #include "ludex/messages.h"
 
-#include "ludex/ansi_text.h"
+#include "common/text/code_page_1252.h"
 
 namespace kelvra::ludex {
 
@@ -23,7 +23,7 @@ constexpr std::string_view kGermanNoDosbox =
 }  // namespace
 
 Language chooseLanguage(std::string_view commandLine) {
-    return toUpperAnsi(commandLine).find(kGermanWord) != std::string::npos ? Language::kGerman
+    return text::toUpperWindows1252(commandLine).find(kGermanWord) != std::string::npos ? Language::kGerman
                                                                           : Language::kEnglish;
 }
 
@@ -31,7 +31,7 @@ std::string_view messageAnsi(Language language) {
     return language == Language::kGerman ? kGermanMessage : kEnglishMessage;
 }
 
-std::string messageText(Language language) { return windows1252ToUtf8(messageAnsi(language)); }
+std::string messageText(Language language) { return text::windows1252ToUtf8(messageAnsi(language)); }
 
 std::string_view dosboxMissingText(Language language) {
     return language == Language::kGerman ? kGermanNoDosbox : kEnglishNoDosbox;

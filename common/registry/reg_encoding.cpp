@@ -1,8 +1,8 @@
 #include "common/registry/reg_encoding.h"
 
-#include "common/registry/ansi_text.h"
 #include "common/registry/reg_types.h"
 #include "common/registry/unicode_text.h"
+#include "common/text/code_page_1252.h"
 
 namespace kelvra::registry {
 
@@ -27,7 +27,7 @@ Result<std::string> decodeRegFileText(std::string_view bytes) {
             if (!decodeUtf8(bytes, pos)) return makeError("line 1: the file starts as UTF-8 but is not valid UTF-8 text");
         return std::string(bytes);
     }
-    return ansiToUtf8(bytes);
+    return kelvra::text::windows1252ToUtf8(bytes);
 }
 
 bool isUnicodeTextType(std::uint32_t type) { return type == REG_SZ || type == REG_EXPAND_SZ || type == kRegMultiSz; }

@@ -6,7 +6,7 @@
 
 #include "common/base/byte_reader.h"
 #include "common/base/file_io.h"
-#include "common/registry/ansi_text.h"
+#include "common/text/code_page_1252.h"
 
 namespace kelvra::registry {
 
@@ -29,7 +29,7 @@ std::string escapeQuoted(std::string_view text) {
 // Windows-1252, on one line, without NULs.
 std::optional<std::string> ansiForLine(std::string_view utf8) {
     if (utf8.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos) return std::nullopt;
-    return utf8ToAnsi(utf8);
+    return text::utf8ToWindows1252(utf8);
 }
 
 std::string hexLine(std::string prefix, std::span<const std::uint8_t> bytes) {

@@ -115,7 +115,7 @@ Status Parser::parseKey(std::string_view line) {
     const auto names = splitKeyPath(full->subKey);
     if (!names) return error("bad key path '" + std::string(path) + "'");
     if (change.kind == RegChange::Kind::kDeleteKey && names->empty())
-        return error("'" + std::string(path) + "' is a root key, which cannot be deleted");
+        return error(std::string("'").append(path).append("' is a root key, which cannot be deleted"));
     if (auto violation = keyLimitViolation(*names)) return error(*violation);
     change.key = std::move(*full);
     m_inKey = change.kind == RegChange::Kind::kOpenKey;

@@ -11,13 +11,12 @@
 #include <string_view>
 #include <vector>
 
+#include "common/text/utf8.h"
+
 namespace kelvra::registry {
 
-void appendUtf8(std::string& out, char32_t c);
-
-// The next code point of a well-formed UTF-8 sequence, advancing pos;
-// nothing (pos unchanged) for a malformed one.
-std::optional<char32_t> decodeUtf8(std::string_view text, std::size_t& pos);
+using text::appendUtf8;
+using text::decodeUtf8;
 
 // Nothing for an odd number of bytes or an unpaired surrogate.
 std::optional<std::string> utf16leToUtf8(std::span<const std::uint8_t> bytes);

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <set>
 
-#include "common/registry/ansi_text.h"
 #include "common/registry/key_path.h"
 #include "common/registry/reg_encoding.h"
 #include "common/registry/unicode_text.h"
+#include "common/text/code_page_1252.h"
 
 namespace kelvra::wine {
 
@@ -233,7 +233,7 @@ std::vector<std::uint8_t> storeDataToWine(std::uint32_t type, const std::vector<
     std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     // Text that is not UTF-8 was written as Windows-1252 bytes.
     auto units = reg::utf8ToUtf16le(text);
-    if (!units) units = reg::utf8ToUtf16le(reg::ansiToUtf8(text));
+    if (!units) units = reg::utf8ToUtf16le(kelvra::text::windows1252ToUtf8(text));
     return units ? *units : bytes;
 }
 

@@ -24,12 +24,13 @@ inline constexpr int kStackWords = 128;
 
 // Runs started from inside runs (a native running a script, a dialog's
 // startup displaying a dialog ...) nest on the C stack: each level costs a
-// machine and the natives' and windows' frames between two runs, about
-// 1.5 KiB plain and 10 KiB under AddressSanitizer, several times that with
-// a modal window loop in between. 64 levels stay far inside the 8 MiB main
-// stack in every case and deeper than any disc's menus go. The run that
-// would be the 65th does not start: it ends with kStackOverflow, as an
-// overflow inside one run does, and its caller goes on.
+// machine and the natives' frames between two runs, under 4 KiB even with
+// AddressSanitizer (2,000 levels of a script running a script fit in the
+// 8 MiB main stack there, 5,000 do not), and a modal window loop in between
+// adds some tens of KiB. 64 levels stay far inside the stack in every case
+// and deeper than any disc's menus go. The run that would be the 65th does
+// not start: it ends with kStackOverflow, as an overflow inside one run
+// does, and its caller goes on.
 inline constexpr int kMaxNestedRuns = 64;
 
 class Machine {

@@ -9,6 +9,7 @@
 
 #include "sunvel/subtitles/subtitle_document.h"
 #include "tests/sunvel/subtitles/iff_test_support.h"
+#include "tests/support/read_only_folder.h"
 
 namespace kelvra::subtitles {
 namespace {
@@ -49,18 +50,19 @@ TEST_F(SaveFailure, ReadOnlyTargetIsNotReplaced) {
     ASSERT_EQ(::chmod(m_path.c_str(), 0444), 0);
     auto saved = m_doc.save(m_path);
     ASSERT_FALSE(saved);
-    EXPECT_EQ(saved.error().message.rfind("Write failed on file " + m_path + ". (Read-only?)", 0), 0u)
-        << saved.error().message;
+    EXPECT_EQ(saved.error().message, "Write failed on file " + m_path + ". (Read-only?)\nThe file is read-only.");
     expectUntouched();
 }
 
 TEST_F(SaveFailure, ReadOnlyFolderRefusesTheTemporaryFile) {
-    if (::geteuid() == 0) GTEST_SKIP() << "the superuser writes into read-only folders";
-    ASSERT_EQ(::chmod(m_dir.path().c_str(), 0555), 0);
-    auto saved = m_doc.save(m_path);
-    ::chmod(m_dir.path().c_str(), 0755);
-    ASSERT_FALSE(saved);
-    EXPECT_NE(saved.error().message.find("(Read-only?)"), std::string::npos);
+    // The save runs in a child that sees the folder mounted read-only, which
+    // stops root as well; the parent then checks that nothing changed.
+    const auto run = kelvra::testing::runWithReadOnlyFolder(m_dir.path(), [&] {
+        auto saved = m_doc.save(m_path);
+        return !saved && saved.error().message.find("(Read-only?)") != std::string::npos && m_doc.modified();
+    });
+    if (run == kelvra::testing::ReadOnlyRun::kUnavailable) GTEST_SKIP() << "no mount namespace for a read-only folder here";
+    EXPECT_EQ(run, kelvra::testing::ReadOnlyRun::kPassed);
     expectUntouched();
 }
 
@@ -85,6 +87,8 @@ TEST_P(SaveDiskFull, OldFileSurvives) {
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previousHandler);
     ASSERT_FALSE(result);
+    const std::string quoted = "Write failed on file " + m_path + ". (Read-only?)\n";
+    EXPECT_EQ(result.error().message.substr(0, quoted.size()), quoted);
     EXPECT_NE(result.error().message.find("4614"), std::string::npos) << result.error().message;
     expectUntouched();
     // The document still works: a save with room succeeds.

@@ -10,8 +10,8 @@
 #include <string_view>
 
 #include "ventrix/frontend/app/app_services.h"
-#include "ventrix/frontend/app/builtin_types.h"
-#include "ventrix/frontend/app/records.h"
+#include "ventrix/frontend/platform/builtin_types.h"
+#include "ventrix/frontend/platform/records.h"
 #include "ventrix/frontend/windows/directory_creation.h"
 #include "ventrix/script/signature.h"
 

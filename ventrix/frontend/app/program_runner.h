@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "ventrix/frontend/app/platform.h"
+#include "ventrix/frontend/platform/platform.h"
 
 namespace ventrix::app {
 

@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstring>
 
-#include "ventrix/frontend/app/builtin_types.h"
-#include "ventrix/frontend/app/records.h"
+#include "ventrix/frontend/platform/builtin_types.h"
+#include "ventrix/frontend/platform/records.h"
 #include "ventrix/script/signature.h"
 
 namespace ventrix::app {

@@ -15,9 +15,9 @@
 
 #include "ventrix/file/trees.h"
 #include "ventrix/frontend/app/app_services.h"
-#include "ventrix/frontend/app/builtin_types.h"
-#include "ventrix/frontend/app/platform.h"
-#include "ventrix/frontend/app/records.h"
+#include "ventrix/frontend/platform/builtin_types.h"
+#include "ventrix/frontend/platform/platform.h"
+#include "ventrix/frontend/platform/records.h"
 #include "ventrix/script/machine.h"
 #include "ventrix/script/signature.h"
 
