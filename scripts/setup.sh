@@ -13,6 +13,7 @@ packages=(
   fonts-dejavu-core fonts-wine
   liblz4-dev lua5.4
   ffmpeg
+  wine wine64 dosbox gcc-mingw-w64-x86-64 nasm
 )
 
 missing=()
