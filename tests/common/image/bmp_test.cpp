@@ -5,15 +5,10 @@
 #include "common/base/byte_reader.h"
 #include "common/image/bmp.h"
 #include "common/image/image_file.h"
+#include "tests/common/image/test_pictures.h"
 
 namespace kelvra::image {
 namespace {
-
-RgbImage pattern(std::uint32_t w, std::uint32_t h) {
-    RgbImage image{w, h, std::vector<std::uint8_t>(std::size_t(w) * h * 3)};
-    for (std::size_t i = 0; i < image.pixels.size(); ++i) image.pixels[i] = std::uint8_t(i * 7 + i / 5);
-    return image;
-}
 
 // A 24-bit or 32-bit file, laid out field by field; a negative height
 // stores the rows top down.

@@ -7,15 +7,10 @@
 
 #include "common/image/image_file.h"
 #include "common/image/png.h"
+#include "tests/common/image/test_pictures.h"
 
 namespace kelvra::image {
 namespace {
-
-RgbImage pattern(std::uint32_t w, std::uint32_t h) {
-    RgbImage image{w, h, std::vector<std::uint8_t>(std::size_t(w) * h * 3)};
-    for (std::size_t i = 0; i < image.pixels.size(); ++i) image.pixels[i] = std::uint8_t(i * 7 + i / 5);
-    return image;
-}
 
 void appendChunk(std::vector<std::uint8_t>& png, const char* type, const std::vector<std::uint8_t>& data) {
     for (int i = 3; i >= 0; --i) png.push_back(std::uint8_t(data.size() >> (8 * i)));
