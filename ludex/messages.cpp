@@ -1,6 +1,6 @@
 #include "ludex/messages.h"
 
-#include "ludex/ansi_text.h"
+#include "common/text/code_page_1252.h"
 
 namespace kelvra::ludex {
 
@@ -17,7 +17,7 @@ constexpr std::string_view kGermanMessage =
 }  // namespace
 
 Language chooseLanguage(std::string_view commandLine) {
-    return toUpperAnsi(commandLine).find(kGermanWord) != std::string::npos ? Language::kGerman
+    return text::toUpperWindows1252(commandLine).find(kGermanWord) != std::string::npos ? Language::kGerman
                                                                           : Language::kEnglish;
 }
 
@@ -25,6 +25,6 @@ std::string_view messageAnsi(Language language) {
     return language == Language::kGerman ? kGermanMessage : kEnglishMessage;
 }
 
-std::string messageText(Language language) { return windows1252ToUtf8(messageAnsi(language)); }
+std::string messageText(Language language) { return text::windows1252ToUtf8(messageAnsi(language)); }
 
 }  // namespace kelvra::ludex

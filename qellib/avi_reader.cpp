@@ -215,6 +215,9 @@ kelvra::Status readIndex(std::span<const std::uint8_t> file, const riff::Chunk& 
                                  std::to_string(info.wave->nBlockAlign));
             info.audio.push_back(*chunk);
         }
+        // Only video entries say which frames are key frames; other writers
+        // flag every audio entry, which is as good.
+        if (audio) continue;
         const auto& video = info.video[frame];
         const bool key = isIntraFrame(file.data() + video.offset, video.size);
         if (((flags & kIndexKeyFrame) != 0) != key)

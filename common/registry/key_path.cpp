@@ -46,6 +46,22 @@ std::string foldName(std::string_view name) {
     return out;
 }
 
+std::size_t nameLength(std::string_view utf8) {
+    std::size_t count = 0;
+    for (char c : utf8) count += (static_cast<std::uint8_t>(c) & 0xC0) != 0x80;
+    return count;
+}
+
+std::optional<std::string> keyLimitViolation(const std::vector<std::string>& names, std::size_t depth) {
+    if (depth + names.size() > kMaxKeyDepth)
+        return "a key may be at most " + std::to_string(kMaxKeyDepth) + " levels deep (this one would be " +
+               std::to_string(depth + names.size()) + ")";
+    for (const auto& name : names)
+        if (nameLength(name) > kMaxKeyNameLength)
+            return "a key name may have at most " + std::to_string(kMaxKeyNameLength) + " characters";
+    return std::nullopt;
+}
+
 std::optional<std::vector<std::string>> splitKeyPath(std::string_view path) {
     std::vector<std::string> names;
     if (path.empty()) return names;

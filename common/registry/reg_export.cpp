@@ -2,10 +2,11 @@
 
 #include <cstdio>
 #include <span>
+#include <vector>
 
 #include "common/base/byte_reader.h"
 #include "common/base/file_io.h"
-#include "common/registry/ansi_text.h"
+#include "common/text/code_page_1252.h"
 
 namespace kelvra::registry {
 
@@ -28,7 +29,7 @@ std::string escapeQuoted(std::string_view text) {
 // Windows-1252, on one line, without NULs.
 std::optional<std::string> ansiForLine(std::string_view utf8) {
     if (utf8.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos) return std::nullopt;
-    return utf8ToAnsi(utf8);
+    return text::utf8ToWindows1252(utf8);
 }
 
 std::string hexLine(std::string prefix, std::span<const std::uint8_t> bytes) {
@@ -90,25 +91,57 @@ private:
     std::string m_text = std::string("REGEDIT4") + kNewline;
 };
 
-Status Exporter::writeTree(HKEY key) {
-    std::string path;
-    if (RegStatus st = m_store.keyPath(key, &path); st != ERROR_SUCCESS) return failure(st, "a key");
-    auto ansiPath = ansiForLine(path);
-    if (!ansiPath || path.find_first_of("[]") != std::string::npos)
-        return makeError("cannot export '" + path + "': its name cannot be written in a .reg file");
-    m_text += kNewline;
-    m_text += "[" + *ansiPath + "]" + kNewline;
-    if (auto written = writeValues(key); !written) return written;
-    for (std::uint32_t index = 0;; ++index) {
+// Depth first, each key before its subkeys, on a stack of open keys rather
+// than the call stack: the deepest tree the store accepts exports too.
+Status Exporter::writeTree(HKEY top) {
+    struct Level {
+        HKEY key;
+        std::string path;
+        std::uint32_t nextChild = 0;
+    };
+    std::vector<Level> stack;
+    auto closeAll = [&] {
+        for (const Level& level : stack)
+            if (level.key != top) m_store.closeKey(level.key);
+    };
+    auto enter = [&](HKEY key) -> Status {
+        std::string path;
+        if (RegStatus st = m_store.keyPath(key, &path); st != ERROR_SUCCESS) return failure(st, "a key");
+        auto ansiPath = ansiForLine(path);
+        if (!ansiPath || path.find_first_of("[]") != std::string::npos)
+            return makeError("cannot export '" + path + "': its name cannot be written in a .reg file");
+        m_text += kNewline;
+        m_text += "[" + *ansiPath + "]" + kNewline;
+        stack.push_back({key, std::move(path)});
+        return writeValues(key);
+    };
+    if (Status entered = enter(top); !entered) {
+        closeAll();
+        return entered;
+    }
+    while (!stack.empty()) {
+        Level& level = stack.back();
         std::string name;
-        RegStatus st = m_store.enumKey(key, index, &name);
-        if (st == ERROR_NO_MORE_ITEMS) break;
-        if (st != ERROR_SUCCESS) return failure(st, "'" + path + "'");
+        RegStatus st = m_store.enumKey(level.key, level.nextChild, &name);
+        if (st == ERROR_NO_MORE_ITEMS) {
+            if (level.key != top) m_store.closeKey(level.key);
+            stack.pop_back();
+            continue;
+        }
+        Status problem = success();
         HKEY child = 0;
-        if (st = m_store.openKey(key, name, &child); st != ERROR_SUCCESS) return failure(st, "'" + path + "\\" + name + "'");
-        Status written = writeTree(child);
-        m_store.closeKey(child);
-        if (!written) return written;
+        if (st != ERROR_SUCCESS) problem = failure(st, "'" + level.path + "'");
+        else if (st = m_store.openKey(level.key, name, &child); st != ERROR_SUCCESS)
+            problem = failure(st, "'" + level.path + "\\" + name + "'");
+        else {
+            ++level.nextChild;
+            problem = enter(child);
+            if (!problem && (stack.empty() || stack.back().key != child)) m_store.closeKey(child);
+        }
+        if (!problem) {
+            closeAll();
+            return problem;
+        }
     }
     return success();
 }

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "common/registry/ansi_text.h"
+#include "common/text/code_page_1252.h"
 
 namespace kelvra::registry {
 
@@ -110,7 +110,11 @@ Status Parser::parseKey(std::string_view line) {
     }
     auto full = parseFullKeyPath(path);
     if (!full) return error("unknown root key in '" + std::string(path) + "'");
-    if (!splitKeyPath(full->subKey)) return error("bad key path '" + std::string(path) + "'");
+    const auto names = splitKeyPath(full->subKey);
+    if (!names) return error("bad key path '" + std::string(path) + "'");
+    if (change.kind == RegChange::Kind::kDeleteKey && names->empty())
+        return error(std::string("'").append(path).append("' is a root key, which cannot be deleted"));
+    if (auto violation = keyLimitViolation(*names)) return error(*violation);
     change.key = std::move(*full);
     m_inKey = change.kind == RegChange::Kind::kOpenKey;
     m_changes.push_back(std::move(change));
@@ -127,6 +131,8 @@ Status Parser::parseValue(std::string_view line) {
     } else {
         auto name = parseQuoted(rest);
         if (!name) return name.error();
+        if (nameLength(*name) > kMaxValueNameLength)
+            return error("a value name may have at most " + std::to_string(kMaxValueNameLength) + " characters");
         change.name = std::move(*name);
     }
     rest = trim(rest);
@@ -215,7 +221,7 @@ Result<std::vector<std::uint8_t>> Parser::parseHexBytes(std::string_view list) c
 }  // namespace
 
 Result<std::vector<RegChange>> parseRegText(std::string_view text) {
-    std::string utf8 = ansiToUtf8(text);
+    std::string utf8 = text::windows1252ToUtf8(text);
     return Parser(utf8).parse();
 }
 

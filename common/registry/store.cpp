@@ -109,19 +109,41 @@ bool hasChildren(Database& db, std::int64_t id) {
     return stepRow(db, stmt);
 }
 
-void deleteKeyRow(Database& db, std::int64_t id) {
-    auto stmt = prepare(db, "DELETE FROM keys WHERE id = ?");
-    stmt.bind(1, id);
-    finish(db, stmt);
+// Deletes the key `id` with everything below it (only what is below when
+// keepTop), deepest keys first: each row goes when it has no children left,
+// so no cascade runs and no tree is too deep to delete.
+void deleteSubtree(Database& db, std::int64_t id, bool keepTop) {
+    auto walk = prepare(db,
+                        "WITH RECURSIVE below(id, depth) AS ("
+                        " SELECT ?, 0 UNION ALL"
+                        " SELECT keys.id, below.depth + 1 FROM keys JOIN below ON keys.parent = below.id)"
+                        " SELECT id FROM below ORDER BY depth DESC");
+    walk.bind(1, id);
+    std::vector<std::int64_t> ids;
+    while (stepRow(db, walk)) ids.push_back(walk.columnInt(0));
+    auto values = prepare(db, "DELETE FROM vals WHERE key = ?");
+    auto key = prepare(db, "DELETE FROM keys WHERE id = ?");
+    for (std::int64_t at : ids) {
+        values.bind(1, at);
+        finish(db, values);
+        values.reset();
+        if (keepTop && at == id) continue;
+        key.bind(1, at);
+        finish(db, key);
+        key.reset();
+    }
 }
 
-void emptyKey(Database& db, std::int64_t id) {
-    auto children = prepare(db, "DELETE FROM keys WHERE parent = ?");
-    children.bind(1, id);
-    finish(db, children);
-    auto values = prepare(db, "DELETE FROM vals WHERE key = ?");
-    values.bind(1, id);
-    finish(db, values);
+// Levels between the key and its root (0 for a root).
+std::size_t depthOf(Database& db, std::int64_t id) {
+    auto stmt = prepare(db, "SELECT parent FROM keys WHERE id = ?");
+    std::size_t depth = 0;
+    for (std::int64_t at = id;; ++depth) {
+        stmt.bind(1, at);
+        if (!stepRow(db, stmt) || stmt.columnIsNull(0)) return depth;
+        at = stmt.columnInt(0);
+        stmt.reset();
+    }
 }
 
 std::optional<ValueData> findValue(Database& db, std::int64_t key, std::string_view name) {
@@ -253,6 +275,10 @@ RegStatus Store::createKey(HKEY parent, std::string_view subKey, std::string_vie
     bool created = false;
     RegStatus status = run(true, [&] {
         if (!keyExists(*m_db, start)) return ERROR_KEY_DELETED;
+        if (auto violation = keyLimitViolation(*names, isRoot(start) ? 0 : depthOf(*m_db, start))) {
+            m_lastError = *violation;
+            return ERROR_INVALID_PARAMETER;
+        }
         for (const auto& name : *names) {
             auto child = findChild(*m_db, found, name);
             created = !child;
@@ -302,6 +328,10 @@ RegStatus Store::queryValue(HKEY key, std::string_view name, std::uint32_t* type
 RegStatus Store::setValue(HKEY key, std::string_view name, std::uint32_t type, std::span<const std::uint8_t> data) {
     std::int64_t id = keyId(key);
     if (id == kNoKey) return ERROR_INVALID_HANDLE;
+    if (nameLength(name) > kMaxValueNameLength) {
+        m_lastError = "a value name may have at most " + std::to_string(kMaxValueNameLength) + " characters";
+        return ERROR_INVALID_PARAMETER;
+    }
     return run(true, [&] {
         if (!keyExists(*m_db, id)) return ERROR_KEY_DELETED;
         // An update in place keeps the value's place in the enumeration order.
@@ -351,7 +381,7 @@ RegStatus Store::deleteKey(HKEY key, std::string_view subKey) {
         if (!found) return ERROR_FILE_NOT_FOUND;
         const std::int64_t target = *found;
         if (isRoot(target) || hasChildren(*m_db, target)) return ERROR_ACCESS_DENIED;
-        deleteKeyRow(*m_db, target);
+        deleteSubtree(*m_db, target, false);
         return ERROR_SUCCESS;
     });
 }
@@ -366,8 +396,17 @@ RegStatus Store::deleteTree(HKEY key, std::string_view subKey) {
         const auto found = findDescendant(*m_db, id, *names);
         if (!found) return ERROR_FILE_NOT_FOUND;
         const std::int64_t target = *found;
-        if (names->empty()) emptyKey(*m_db, target);
-        else deleteKeyRow(*m_db, target);
+        if (isRoot(target)) return ERROR_ACCESS_DENIED;
+        deleteSubtree(*m_db, target, names->empty());
+        return ERROR_SUCCESS;
+    });
+}
+
+RegStatus Store::emptyRoot(HKEY root) {
+    const std::int64_t id = keyId(root);
+    if (!isRoot(id)) return ERROR_INVALID_HANDLE;
+    return run(true, [&] {
+        deleteSubtree(*m_db, id, true);
         return ERROR_SUCCESS;
     });
 }

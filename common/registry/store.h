@@ -37,7 +37,8 @@ public:
     // RegOpenKeyEx: the key must exist. An empty path opens parent again.
     RegStatus openKey(HKEY parent, std::string_view subKey, HKEY* result);
     // RegCreateKeyEx: opens the key, creating it and any missing keys above
-    // it (those get className). disposition: REG_CREATED_NEW_KEY or
+    // it (those get className). Keys past the depth and name limits of
+    // key_path.h are refused with ERROR_INVALID_PARAMETER (lastError says why). disposition: REG_CREATED_NEW_KEY or
     // REG_OPENED_EXISTING_KEY.
     RegStatus createKey(HKEY parent, std::string_view subKey, std::string_view className, HKEY* result,
                         std::uint32_t* disposition = nullptr);
@@ -63,7 +64,11 @@ public:
     RegStatus deleteKey(HKEY key, std::string_view subKey);
     // The key with everything below it, as Windows 95's RegDeleteKey does.
     // An empty path empties key (its subkeys and values) but keeps it.
+    // A root is never touched: ERROR_ACCESS_DENIED, however it is named.
     RegStatus deleteTree(HKEY key, std::string_view subKey);
+    // Everything under a root, which itself stays. Deliberately a call of
+    // its own that no script native and no .reg line reaches.
+    RegStatus emptyRoot(HKEY root);
 
     // RegEnumKey: subkeys in the order of their folded names;
     // ERROR_NO_MORE_ITEMS past the last.

@@ -10,13 +10,15 @@
 #include <string_view>
 #include <vector>
 
-#include "common/registry/ansi_text.h"
+#include "common/text/code_page_1252.h"
 #include "common/registry/key_path.h"
 #include "common/registry/reg_parse.h"
 
 namespace {
 
 using namespace kelvra::registry;
+using kelvra::text::utf8ToWindows1252;
+using kelvra::text::windows1252ToUtf8;
 
 void require(bool holds, const char* what) {
     if (holds) return;
@@ -27,18 +29,18 @@ void require(bool holds, const char* what) {
 // Every byte means one character, so the trip through UTF-8 is lossless;
 // and any UTF-8 the reverse accepts must come back unchanged.
 void checkTextConversion(std::string_view bytes) {
-    const std::string utf8 = ansiToUtf8(bytes);
-    const auto back = utf8ToAnsi(utf8);
+    const std::string utf8 = windows1252ToUtf8(bytes);
+    const auto back = utf8ToWindows1252(utf8);
     require(back.has_value(), "UTF-8 made from 8-bit text is refused on the way back");
     require(*back == bytes, "8-bit text does not survive the trip through UTF-8");
 
-    if (const auto ansi = utf8ToAnsi(bytes)) {
+    if (const auto ansi = utf8ToWindows1252(bytes)) {
         require(ansi->size() <= bytes.size(), "8-bit text longer than the UTF-8 it came from");
-        require(ansiToUtf8(*ansi) == bytes, "accepted UTF-8 does not survive the trip through 8-bit text");
+        require(windows1252ToUtf8(*ansi) == bytes, "accepted UTF-8 does not survive the trip through 8-bit text");
     }
 }
 
-bool isWritableText(std::string_view utf8) { return utf8ToAnsi(utf8).has_value(); }
+bool isWritableText(std::string_view utf8) { return utf8ToWindows1252(utf8).has_value(); }
 
 std::size_t physicalLines(std::string_view text) {
     std::size_t lines = 1;

@@ -1,6 +1,11 @@
 // libFuzzer entry for subtitle files: Load file on arbitrary bytes, then every
 // language, the lookup and the band renderer on whatever records it accepted.
+// Beyond "no crash, no UB" it checks what Save relies on: the list only ever
+// holds well-formed records, and a refused language switch changes neither
+// the current language nor the list.
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -32,6 +37,14 @@ private:
     int m_fd;
 };
 
+void require(bool holds, const char* what) {
+    if (holds) return;
+    std::fprintf(stderr, "invariant broken: %s\n", what);
+    std::abort();
+}
+
+std::vector<std::uint8_t> recordsOf(const SubtitleList& list) { return {list.records().begin(), list.records().end()}; }
+
 void renderEvery(SubtitleList& list, const SubtitleFonts& fonts) {
     static std::vector<std::uint8_t> band(kBandBytesPerColumn * 400);
     int count = 0;
@@ -60,9 +73,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         SubtitleDocument& document;
         ~CloseAfterRun() { document.close(); }
     } closer{doc};
+    require(validateRecords(doc.list().records()).ok(), "the loaded list holds malformed records");
     renderEvery(doc.list(), fonts);
     for (const FourCC& code : std::vector<FourCC>(doc.fileLanguages())) {
-        if (!doc.selectLanguage(code)) continue;
+        const FourCC before = doc.currentLanguage();
+        const std::vector<std::uint8_t> records = recordsOf(doc.list());
+        if (!doc.selectLanguage(code)) {
+            require(doc.currentLanguage() == before, "a refused switch changed the current language");
+            require(recordsOf(doc.list()) == records, "a refused switch changed the list");
+            continue;
+        }
+        require(doc.currentLanguage() == code, "a switch that succeeded left another language current");
+        require(validateRecords(doc.list().records()).ok(), "a switch put malformed records in the list");
         renderEvery(doc.list(), fonts);
     }
     return 0;

@@ -135,7 +135,15 @@ std::uint64_t ChunkFile::rangeStart() const {
 }
 
 std::uint64_t ChunkFile::rangeEnd() const {
-    return m_groups.empty() ? m_size : m_groups.back().dataEnd();
+    if (m_groups.empty()) return m_size;
+    std::uint64_t end = m_groups.back().dataEnd();
+    return end < m_size ? end : m_size;
+}
+
+std::uint64_t ChunkFile::dataAvailable(const ChunkHeader& chunk) const {
+    std::uint64_t data = chunk.start + 8;
+    if (data >= m_size) return 0;
+    return m_size - data < chunk.size ? m_size - data : chunk.size;
 }
 
 Result<bool> ChunkFile::readChunkHeader() {
@@ -154,17 +162,20 @@ Result<bool> ChunkFile::readChunkHeader() {
     header.start = start;
     reader.readInto(header.id.data(), 4);
     header.size = *reader.readUint32BE();
-    if (header.start + 8 + header.size > end)
+    // Past the file's end is a file cut short, whose readers keep what is
+    // there; past the group's own end is a contradiction in the file.
+    const std::uint64_t declaredEnd = m_groups.empty() ? UINT64_MAX : m_groups.back().dataEnd();
+    if (header.start + 8 + header.size > declaredEnd)
         return failure(ChunkFileFailure::ChunkPastEnd,
                        "chunk '" + toString(header.id) + "' at offset " + std::to_string(start) + " declares " +
                            std::to_string(header.size) + " bytes");
     if (header.isGroup()) {
         if (header.size < 4)
             return failure(ChunkFileFailure::TruncatedHeader, "group at offset " + std::to_string(start));
+        // A group that the file's end cuts inside its form type keeps the
+        // bytes there are; it is cut short like any other chunk.
         auto typeGot = read(header.formType.data(), 4);
         if (!typeGot) return typeGot.error();
-        if (*typeGot < 4)
-            return failure(ChunkFileFailure::TruncatedHeader, "group at offset " + std::to_string(start));
     }
     m_chunk = header;
     return true;

@@ -67,8 +67,15 @@ public:
     Status write(const void* buffer, std::size_t count);
 
     // Reads the header at the current position; false when the position has
-    // reached the end of the innermost entered group (or of the file).
+    // reached the end of the innermost entered group (or of the file). A
+    // chunk may reach past the end of the file (a copy that stopped early),
+    // but not past the end its group declares.
     Result<bool> readChunkHeader();
+    // True when the file ends before the chunk's or group's declared end.
+    bool isCutShort(const ChunkHeader& chunk) const { return chunk.start + 8 + chunk.size > m_size; }
+    bool isCutShort(const ChunkGroup& group) const { return group.dataEnd() > m_size; }
+    // The chunk's data bytes that the file holds.
+    std::uint64_t dataAvailable(const ChunkHeader& chunk) const;
     Result<bool> findGroup(const FourCC& formType, bool continueWalk);
     Result<bool> findChunk(const FourCC& id, bool continueWalk);
     // Pops the innermost entered group (reading side).

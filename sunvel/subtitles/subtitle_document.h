@@ -5,6 +5,8 @@
 // per-frame lookup-and-draw from interleaving.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <semaphore>
 #include <string>
 #include <vector>
@@ -64,13 +66,43 @@ public:
     SubtitleList& list() { return m_list; }
     const SubtitleList& list() const { return m_list; }
 
-    // Fills the languages and loads the alphabetically first one. On failure
-    // no file is open and the list is empty.
+    // Fills the languages and loads the alphabetically first one whose
+    // records are sound (languages with damaged records are passed over and
+    // named in damageReport()). On failure no file is open and the list is
+    // empty; a file without a "LANG" group, or with no language that loads,
+    // fails with "<name> is not valid subtitle file." and our detail on the
+    // lines after it.
     Status loadFile();
+    // Opens the file and lists its languages without loading any, for tools
+    // that only read chunks (readLanguageChunk): a file whose languages are
+    // all damaged can still be examined. Save is refused until a language
+    // is selected.
+    Status openForReading();
+    // What the last load found wrong with a file that still opened: the file
+    // cut short (the whole records of the cut language are kept), languages
+    // whose records cannot be loaded. Empty when nothing was found. The editor
+    // shows it after opening; Save keeps such languages as they are.
+    const std::string& damageReport() const { return m_damageReport; }
     // Makes the code current and loads its chunk when the file has one; a
     // code the file lacks keeps the records, so a new language starts as a
-    // copy of the current one.
+    // copy of the current one. A chunk whose records are malformed is
+    // refused: the current language and its list stay as they were, so a
+    // later Save cannot write an empty list over the file's data.
     Status selectLanguage(const FourCC& code);
+    // Makes the code current without reading its chunk, keeping the list:
+    // for a caller that then replaces the records wholesale (a SubRip
+    // import), so even a language with damaged records can be replaced.
+    void adoptLanguage(const FourCC& code);
+
+    // A language chunk as the open file holds it: the bytes there are, and
+    // whether the file ends before the chunk does. Nothing when the file has
+    // no such chunk. For tools that report on records the document refuses.
+    struct LanguageChunk {
+        std::vector<std::uint8_t> bytes;
+        std::uint32_t declaredSize = 0;  // what its header says; more than bytes holds when cut short
+        bool cutShort = false;
+    };
+    Result<std::optional<LanguageChunk>> readLanguageChunk(const FourCC& code);
     // Writes the file next to the target under a temporary name and puts it
     // in place in one step; on any failure the target is as it was, the
     // temporary file is gone and the document stays Modified.
@@ -89,9 +121,12 @@ private:
     void takeSemaphore();
     void releaseSemaphore();
     Status openLangGroup(const std::string& name);
-    Status readLanguageChunk(const FourCC& code, bool& found);
+    Status openAndList();
+    Result<std::vector<std::uint8_t>> loadableRecords(const FourCC& code, bool& found);
     Status scanFileLanguages();
+    void noteDamage(const std::string& line);
     Status writeTemporary(const std::string& tempName);
+    Status copyChunk(const ChunkHeader& chunk, ChunkFile& to);
     void addLanguage(const FourCC& code);
     void failLoad();
 
@@ -100,6 +135,8 @@ private:
     SubtitleList m_list;
     std::vector<FourCC> m_languages;
     std::vector<FourCC> m_fileLanguages;
+    std::string m_damageReport;
+    bool m_fileCutShort = false;  // the load found the file's end cutting its "LANG" group
     FourCC m_currentLanguage = kDefaultLanguage;
     bool m_untitled = false;
     bool m_modified = false;

@@ -8,21 +8,51 @@ namespace kelvra::subtitles {
 
 bool isBlankText(std::string_view text) { return text.empty() || text == " "; }
 
-Status validateRecords(std::span<const std::uint8_t> records) {
+std::vector<RecordProblem> findRecordProblems(std::span<const std::uint8_t> records) {
+    std::vector<RecordProblem> problems;
     std::size_t at = 0;
-    std::size_t index = 0;
-    while (at < records.size()) {
-        if (records.size() - at < kRecordHeaderSize)
-            return makeError("subtitle record " + std::to_string(index) + " at byte " + std::to_string(at) +
-                             " is cut short by the end of its language chunk");
+    for (std::size_t number = 1; at < records.size(); ++number) {
+        if (records.size() - at < kRecordHeaderSize) {
+            problems.push_back({number, at, RecordFault::CutShort});
+            break;
+        }
         std::size_t length = records[at + 4];
-        if (records.size() - at - kRecordHeaderSize < length)
-            return makeError("subtitle record " + std::to_string(index) + " at byte " + std::to_string(at) +
-                             " has " + std::to_string(length) + " text bytes, which run past its language chunk");
+        if (records.size() - at - kRecordHeaderSize < length) {
+            problems.push_back({number, at, RecordFault::RunsPast});
+            break;
+        }
+        if (length == 0)
+            problems.push_back({number, at, RecordFault::ZeroLength});
+        else if (records[at + kRecordHeaderSize + length - 1] != 0)
+            problems.push_back({number, at, RecordFault::Unterminated});
         at += kRecordHeaderSize + length;
-        ++index;
     }
-    return success();
+    return problems;
+}
+
+std::string describeRecordProblem(const RecordProblem& problem) {
+    std::string what = "subtitle record " + std::to_string(problem.number) + " at byte " + std::to_string(problem.offset);
+    switch (problem.fault) {
+    case RecordFault::CutShort: return what + " is cut short by the end of its language chunk";
+    case RecordFault::RunsPast: return what + " has more text bytes than are left, which run past its language chunk";
+    case RecordFault::ZeroLength: return what + " has a length byte of 0";
+    case RecordFault::Unterminated: return what + " has no closing zero byte";
+    }
+    return what;
+}
+
+Status validateRecords(std::span<const std::uint8_t> records) {
+    std::vector<RecordProblem> problems = findRecordProblems(records);
+    if (problems.empty()) return success();
+    return makeError(describeRecordProblem(problems.front()));
+}
+
+std::size_t wholeRecordsLength(std::span<const std::uint8_t> records) {
+    std::size_t at = 0;
+    while (records.size() - at >= kRecordHeaderSize &&
+           records.size() - at - kRecordHeaderSize >= records[at + 4])
+        at += kRecordHeaderSize + records[at + 4];
+    return at;
 }
 
 std::vector<SubtitleRecord> decodeRecords(std::span<const std::uint8_t> records) {

@@ -33,12 +33,37 @@ inline constexpr std::size_t kRecordHeaderSize = 5;  // frame (32 bits) and leng
 // A blank subtitle (empty or a single space) ends the one before it.
 bool isBlankText(std::string_view text);
 
-// Checks that bytes are whole records back to back: every length byte is
-// followed by that many text bytes inside the span.
+enum class RecordFault {
+    CutShort,      // fewer than the frame and length bytes left
+    RunsPast,      // the text the length byte counts runs past the end
+    ZeroLength,    // a length byte of 0: not even the closing zero byte
+    Unterminated,  // the text's last byte is not the closing zero byte
+};
+
+struct RecordProblem {
+    std::size_t number = 0;  // 1 for the first record
+    std::size_t offset = 0;  // byte of the record in its language chunk
+    RecordFault fault = RecordFault::CutShort;
+};
+
+// Every faulty record in the bytes, in order. Checking stops at a record that
+// is cut short or runs past the end, since nothing after it can be found.
+std::vector<RecordProblem> findRecordProblems(std::span<const std::uint8_t> records);
+// "subtitle record 3 at byte 40 has a length byte of 0"
+std::string describeRecordProblem(const RecordProblem& problem);
+
+// Checks that bytes are whole, well-formed records back to back: every
+// length byte is 1 to 255 and followed by that many text bytes inside the
+// span, the last of them the closing zero byte.
 Status validateRecords(std::span<const std::uint8_t> records);
 
-// The records in the bytes, which must have passed validateRecords. The text
-// stops at its first zero byte.
+// Bytes from the start taken up by whole records (the header and all the
+// text each length byte counts), however well-formed: what is kept of a
+// language that a cut-short file ends inside.
+std::size_t wholeRecordsLength(std::span<const std::uint8_t> records);
+
+// The whole records in the bytes, faulty ones included (a record cut short
+// ends the list). The text stops at its first zero byte.
 std::vector<SubtitleRecord> decodeRecords(std::span<const std::uint8_t> records);
 
 // Appends one record (frame, length byte, text, zero byte). Text longer than

@@ -1,7 +1,6 @@
-// Language choice, the messages' exact texts and the code page 1252 helpers.
+// Language choice and the messages' exact texts.
 #include <gtest/gtest.h>
 
-#include "ludex/ansi_text.h"
 #include "ludex/app_title.h"
 #include "ludex/messages.h"
 
@@ -46,28 +45,6 @@ TEST(Messages, GermanTextIsStoredInCodePage1252AndShownAsUnicode) {
     EXPECT_EQ(ansi.size(), expected.size() - 5);  // five two-byte umlauts, one byte each
     EXPECT_NE(ansi.find("f\xFCr"), std::string_view::npos);
 }
-
-struct ByteCase {
-    const char* input;
-    const char* upper;
-    const char* utf8;
-};
-
-class AnsiText : public ::testing::TestWithParam<ByteCase> {};
-
-TEST_P(AnsiText, UpperCasesAndConverts) {
-    EXPECT_EQ(toUpperAnsi(GetParam().input), GetParam().upper);
-    EXPECT_EQ(windows1252ToUtf8(GetParam().input), GetParam().utf8);
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, AnsiText,
-                         ::testing::Values(ByteCase{"german 1!", "GERMAN 1!", "german 1!"},
-                                           ByteCase{"\xFC\xF6\xE4", "\xDC\xD6\xC4", "üöä"},
-                                           ByteCase{"\xDF\xF7", "\xDF\xF7", "ß÷"},
-                                           ByteCase{"\xFF\x9A\x9C\x9E", "\x9F\x8A\x8C\x8E", "ÿšœž"},
-                                           ByteCase{"\x80\x84\x93\x94", "\x80\x84\x93\x94", "€„“”"},
-                                           ByteCase{"\x81\x8D", "\x81\x8D", "\u0081\u008D"},
-                                           ByteCase{"\xA0\xB5", "\xA0\xB5", "\u00A0µ"}));
 
 TEST(ApplicationTitle, IsTheFileNameWithoutExtensionAsSpelled) {
     EXPECT_EQ(applicationTitle("/usr/bin/ludex"), "ludex");

@@ -143,6 +143,19 @@ const MalformedCase kMalformed[] = {
 INSTANTIATE_TEST_SUITE_P(Files, MalformedAvi, ::testing::ValuesIn(kMalformed),
                          [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
+TEST(AviReader, AudioEntriesMayCarryAnyKeyFrameFlag) {
+    // Other writers flag every audio entry; only video entries mark key frames.
+    TestMovieLayout layout;
+    layout.audio = true;
+    for (const std::uint32_t audioFlags : {0x10u, 0u}) {
+        auto avi = buildTestAvi(layout);
+        for (std::size_t e = 1; e < 2 * layout.frames; e += 2) put32(avi.bytes, avi.idx1 + e * 16 + 4, audioFlags);
+        auto info = readQelAvi(avi.bytes);
+        ASSERT_TRUE(info) << info.error().message;
+        EXPECT_EQ(info->frameCount(), layout.frames);
+    }
+}
+
 TEST(AviReader, EveryTruncationIsRefusedWithoutReadingPastTheEnd) {
     TestMovieLayout layout;
     layout.audio = true;

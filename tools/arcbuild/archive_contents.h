@@ -15,21 +15,33 @@
 
 namespace arcbuild {
 
+// When names are recovered from the archive's text members.
+enum class Recovery { WhenMissing, Always, Never };
+
+struct RecoveryReport {
+    bool ran = false;
+    std::size_t textMembers = 0;  // members scanned
+    std::size_t recovered = 0;    // names found that no other source gave
+};
+
 struct ArchiveImage {
     std::vector<std::uint8_t> bytes;
     ventrix::file::TreeTables tables;
-    // A name for each descriptor where one is known (collision list or a
-    // candidate that finds it), else empty.
-    std::vector<std::string> names;
+    // The names known to find each descriptor (several when identical
+    // contents share it), in the order found: the names member's, the
+    // collision list's, the candidates given, then recovered ones.
+    std::vector<std::vector<std::string>> names;
+    std::optional<std::uint32_t> namesMember;  // its descriptor, when present
+    std::vector<std::string> staleNames;       // in the names member but finding no member
+    RecoveryReport recovery;
+
+    // Descriptors with no known name, the names member not counted.
+    std::size_t unnamedCount() const;
 };
 
 kelvra::Result<ArchiveImage> loadArchive(const std::filesystem::path& path,
-                                         std::span<const std::string> candidateNames = {});
-
-// The names that find a member: the collision list's (without their zero)
-// and every candidate that the lookup resolves.
-std::vector<std::string> knownNames(const ventrix::file::TreeTables& tables,
-                                    std::span<const std::string> candidates);
+                                         std::span<const std::string> candidateNames = {},
+                                         Recovery recovery = Recovery::WhenMissing);
 
 // The descriptor a name finds, as the front end's lookup finds it.
 std::optional<std::uint32_t> lookup(const ArchiveImage& archive, const std::string& name);

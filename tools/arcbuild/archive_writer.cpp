@@ -1,14 +1,17 @@
 // The archive writer. Layout: header, descriptor table, hash tree, collision
-// list, then the members' stored bytes in input order. Colliding names are
+// list, then the stored bytes of each distinct content in input order, the
+// names member last. Colliding names are
 // stored with a terminating zero so that the reader's bounded comparison
 // matches whole names only, never a prefix.
 #include "tools/arcbuild/archive_writer.h"
 
 #include <algorithm>
 #include <map>
+#include <unordered_map>
 
 #include "common/base/byte_writer.h"
 #include "common/lz/lz.h"
+#include "tools/arcbuild/names_member.h"
 #include "ventrix/comprsn/imp_d.h"
 #include "ventrix/file/tree_hash.h"
 
@@ -82,7 +85,9 @@ struct HashTables {
     std::vector<std::uint8_t> collisions;
 };
 
-kelvra::Result<HashTables> buildHashTables(std::span<const MemberInput> members) {
+// descriptorOf[i] is the descriptor that member i's name finds.
+kelvra::Result<HashTables> buildHashTables(std::span<const MemberInput> members,
+                                           std::span<const std::uint32_t> descriptorOf) {
     std::map<std::uint32_t, std::vector<std::uint32_t>> byHash;
     for (std::uint32_t i = 0; i < members.size(); ++i)
         byHash[ventrix::file::tree_hash(members[i].name)].push_back(i);
@@ -94,7 +99,7 @@ kelvra::Result<HashTables> buildHashTables(std::span<const MemberInput> members)
     for (const auto& [hash, indices] : byHash) {
         hashes.push_back(hash);
         if (indices.size() == 1) {
-            indexOf[hash] = indices.front();
+            indexOf[hash] = descriptorOf[indices.front()];
             continue;
         }
         indexOf[hash] = ventrix::file::kCollisionIndex;
@@ -106,7 +111,7 @@ kelvra::Result<HashTables> buildHashTables(std::span<const MemberInput> members)
             collisions.writeUint8(static_cast<std::uint8_t>(name.size() + 1));
             collisions.writeText(name);
             collisions.writeUint8(0);
-            collisions.writeUint32LE(index);
+            collisions.writeUint32LE(descriptorOf[index]);
         }
     }
     for (std::uint32_t hash : levelOrder(hashes)) tables.entries.push_back({hash, indexOf[hash]});
@@ -119,6 +124,10 @@ kelvra::Status checkNames(std::span<const MemberInput> members) {
     for (const MemberInput& member : members) {
         if (member.name.empty() || member.name.find('\0') != std::string::npos)
             return kelvra::makeError("a member name is empty or holds a zero byte");
+        if (member.name.find_first_of("\r\n") != std::string::npos)
+            return kelvra::makeError("\"" + member.name + "\" holds a line break");
+        if (member.name == kNamesMember)
+            return kelvra::makeError("\"" + member.name + "\" is the name of arcbuild's own list of names");
         if (!seen.emplace(member.name, 0).second)
             return kelvra::makeError("\"" + member.name + "\" is given twice");
         if (member.data.size() > ventrix::file::kStoredSizeMask)
@@ -150,24 +159,71 @@ std::vector<std::uint32_t> levelOrder(std::span<const std::uint32_t> ascending) 
     return tree;
 }
 
-kelvra::Result<std::vector<std::uint8_t>> buildArchive(std::span<const MemberInput> members,
-                                                      std::vector<std::string>* notes,
-                                                      const PackProgress& progress) {
-    if (auto status = checkNames(members); !status) return status.error();
-    auto tables = buildHashTables(members);
+namespace {
+
+// Which distinct content each member has: descriptorOf[i] for member i, and
+// the first member of each distinct content, in input order.
+struct SharedContents {
+    std::vector<std::uint32_t> descriptorOf;
+    std::vector<std::size_t> firstMembers;
+};
+
+SharedContents findSharedContents(std::span<const MemberInput> members) {
+    SharedContents shared;
+    std::unordered_map<std::string_view, std::uint32_t> byContents;
+    for (const MemberInput& member : members) {
+        const std::string_view contents(reinterpret_cast<const char*>(member.data.data()),
+                                        member.data.size());
+        const auto [it, fresh] =
+            byContents.emplace(contents, static_cast<std::uint32_t>(shared.firstMembers.size()));
+        if (fresh) shared.firstMembers.push_back(shared.descriptorOf.size());
+        shared.descriptorOf.push_back(it->second);
+    }
+    return shared;
+}
+
+}  // namespace
+
+kelvra::Result<std::vector<std::uint8_t>> buildArchive(std::span<const MemberInput> inputs,
+                                                      const BuildOptions& options,
+                                                      BuildSummary* summary) {
+    if (auto status = checkNames(inputs); !status) return status.error();
+    std::vector<MemberInput> withNames;
+    std::span<const MemberInput> members = inputs;
+    if (options.storeNames) {
+        std::vector<std::string> names;
+        for (const MemberInput& input : inputs) names.push_back(input.name);
+        withNames.assign(inputs.begin(), inputs.end());
+        MemberInput list;
+        list.name = kNamesMember;
+        list.data = namesMemberContents(names);
+        withNames.push_back(std::move(list));
+        members = withNames;
+    }
+    const SharedContents shared = findSharedContents(members);
+    auto tables = buildHashTables(members, shared.descriptorOf);
     if (!tables) return tables.error();
 
+    BuildSummary local;
+    BuildSummary& report = summary ? *summary : local;
+    report = {};
     std::vector<PackedMember> packed;
-    for (std::size_t i = 0; i < members.size(); ++i) {
-        auto member = packMember(members[i]);
+    for (std::size_t first : shared.firstMembers) {
+        auto member = packMember(members[first]);
         if (!member) return member.error();
-        if (notes && !member->note.empty()) notes->push_back(members[i].name + ": " + member->note);
+        if (!member->note.empty()) report.notes.push_back(members[first].name + ": " + member->note);
         packed.push_back(std::move(*member));
-        if (progress) progress(i + 1, members.size());
+        if (options.progress) options.progress(packed.size(), shared.firstMembers.size());
     }
+    report.names = members.size();
+    report.descriptors = packed.size();
+    report.sharedNames = members.size() - packed.size();
+    for (std::size_t i = 0; i < members.size(); ++i)
+        if (shared.firstMembers[shared.descriptorOf[i]] != i)
+            report.bytesSaved += packed[shared.descriptorOf[i]].stored.size();
 
     const std::uint64_t descriptorOffset = ventrix::file::kTreeHeaderSize;
-    const std::uint64_t hashOffset = descriptorOffset + members.size() * ventrix::file::kDescriptorSize;
+    const std::uint64_t hashOffset = descriptorOffset + packed.size() * ventrix::file::kDescriptorSize;
     const std::uint64_t collisionOffset =
         hashOffset + tables->entries.size() * ventrix::file::kHashEntrySize;
     std::uint64_t dataOffset = collisionOffset + tables->collisions.size();
@@ -181,7 +237,7 @@ kelvra::Result<std::vector<std::uint8_t>> buildArchive(std::span<const MemberInp
     kelvra::ByteWriter out;
     out.writeUint32LE(kIdentifier);
     out.writeUint32LE(ventrix::file::TREEFILE_VERSION);
-    out.writeUint32LE(static_cast<std::uint32_t>(members.size()));
+    out.writeUint32LE(static_cast<std::uint32_t>(packed.size()));
     out.writeUint32LE(static_cast<std::uint32_t>(descriptorOffset));
     out.writeUint32LE(static_cast<std::uint32_t>(tables->entries.size()));
     out.writeUint32LE(static_cast<std::uint32_t>(hashOffset));

@@ -1,5 +1,6 @@
 // Writing archive tree files: members packed raw, LZ or DCL (or whichever is
-// smallest), the level-order hash tree and the collision list. The arcbuild
+// smallest), members with identical contents sharing one descriptor, the
+// level-order hash tree, the collision list and the names member. The arcbuild
 // tool's build command and the tests use it.
 #pragma once
 
@@ -42,10 +43,25 @@ kelvra::Result<PackedMember> packMember(const MemberInput& member);
 // the root, entry i has children 2i + 1 and 2i + 2.
 std::vector<std::uint32_t> levelOrder(std::span<const std::uint32_t> ascending);
 
-// The whole archive file. Fails on duplicate names, colliding names too long
-// for the collision list, or sizes the 32-bit fields cannot hold.
+struct BuildOptions {
+    bool storeNames = true;  // add the names member
+    PackProgress progress;
+};
+
+struct BuildSummary {
+    std::vector<std::string> notes;  // members not stored as asked
+    std::size_t names = 0;           // names in the hash tree, the names member's included
+    std::size_t descriptors = 0;
+    std::size_t sharedNames = 0;     // names that reuse another name's descriptor
+    std::uint64_t bytesSaved = 0;    // stored bytes those names would have taken
+};
+
+// The whole archive file. Members whose contents are identical share the
+// first one's descriptor and stored bytes. Fails on duplicate or reserved
+// names, names holding a line break, colliding names too long for the
+// collision list, or sizes the 32-bit fields cannot hold.
 kelvra::Result<std::vector<std::uint8_t>> buildArchive(std::span<const MemberInput> members,
-                                                      std::vector<std::string>* notes = nullptr,
-                                                      const PackProgress& progress = {});
+                                                      const BuildOptions& options = {},
+                                                      BuildSummary* summary = nullptr);
 
 }  // namespace arcbuild

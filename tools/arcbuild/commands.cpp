@@ -11,14 +11,15 @@
 #include "common/cli/tool_messages.h"
 #include "tools/arcbuild/archive_contents.h"
 #include "tools/arcbuild/build_command.h"
+#include "tools/arcbuild/names_member.h"
 #include "tools/arcbuild/progress.h"
 
 namespace arcbuild {
 
 const char* const kUsage =
     "usage: arcbuild build -o ARCHIVE [options] INPUT...\n"
-    "       arcbuild list ARCHIVE [--names FILE] [NAME...]\n"
-    "       arcbuild extract ARCHIVE [-C FOLDER] [--names FILE] [NAME...]\n"
+    "       arcbuild list ARCHIVE [--names FILE] [--recover|--no-recover] [NAME...]\n"
+    "       arcbuild extract ARCHIVE [-C FOLDER] [--names FILE] [--recover|--no-recover] [NAME...]\n"
     "       arcbuild verify ARCHIVE [--names FILE]\n"
     "build options apply to the inputs that follow them:\n"
     "  -m raw|lz|dcl|smallest  how members are stored (default smallest)\n"
@@ -26,8 +27,12 @@ const char* const kUsage =
     "  --dcl-dict 1024|2048|4096   dictionary size of -m dcl (default 4096)\n"
     "  -n NAME     member name of the next input (a folder's names get it as prefix)\n"
     "  --slash     join folder levels in member names with '/' instead of '\\'\n"
-    "A folder input adds every file under it. list and extract know the names in the\n"
-    "collision list, the names given and the names in the --names file (one a line).\n";
+    "  --no-names  do not store the list of member names in the archive\n"
+    "A folder input adds every file under it; inputs with identical contents are\n"
+    "stored once. list, extract and verify know the names arcbuild stored in the\n"
+    "archive, the names in the collision list, the names given and the names in the\n"
+    "--names file (one a line). When names are still missing (or with --recover)\n"
+    "they are recovered from file names that the archive's text members mention.\n";
 
 namespace {
 
@@ -56,6 +61,7 @@ struct BuildArgs {
     fs::path output;
     std::vector<InputSpec> inputs;
     NamingOptions naming;
+    bool storeNames = true;
 };
 
 // Parses build's arguments; an error message, or empty on success.
@@ -85,6 +91,8 @@ std::string parseBuildArgs(const std::vector<std::string>& args, BuildArgs& buil
             nextName = args[++i];
         } else if (arg == "--slash") {
             build.naming.separator = '/';
+        } else if (arg == "--no-names") {
+            build.storeNames = false;
         } else if (!arg.empty() && arg[0] == '-') {
             return "unknown option " + arg;
         } else {
@@ -107,16 +115,22 @@ int runBuild(const std::vector<std::string>& args, Io io) {
     std::uint64_t totalBytes = 0;
     for (const auto& member : *members) totalBytes += member.data.size();
     TerminalProgress progress(totalBytes, isatty(STDERR_FILENO) != 0);
-    std::vector<std::string> notes;
-    auto archive = buildArchive(*members, &notes,
-                                [&](std::size_t done, std::size_t total) { progress.update(done, total); });
+    BuildOptions options;
+    options.storeNames = build.storeNames;
+    options.progress = [&](std::size_t done, std::size_t total) { progress.update(done, total); };
+    BuildSummary summary;
+    auto archive = buildArchive(*members, options, &summary);
     progress.finish();
     if (!archive) return failure(io, archive.error().message);
-    for (const auto& note : notes) kelvra::cli::fail(io.err, kTool, note);
+    for (const auto& note : summary.notes) kelvra::cli::fail(io.err, kTool, note);
     if (auto status = kelvra::writeFileAtomically(build.output, *archive); !status)
         return failure(io, status.error().message);
     io.out << "wrote " << build.output.string() << ": " << members->size() << " members, "
            << archive->size() << " bytes\n";
+    if (summary.sharedNames != 0)
+        io.out << "identical contents stored once: " << summary.names << " names share "
+               << summary.descriptors << " descriptors, " << summary.bytesSaved
+               << " bytes saved\n";
     return 0;
 }
 
@@ -125,6 +139,7 @@ struct ReadArgs {
     fs::path folder = ".";
     std::vector<std::string> names;      // named on the command line
     std::vector<std::string> candidates; // those plus the --names file
+    Recovery recovery = Recovery::WhenMissing;
 };
 
 std::string parseReadArgs(const std::vector<std::string>& args, ReadArgs& read) {
@@ -140,6 +155,10 @@ std::string parseReadArgs(const std::vector<std::string>& args, ReadArgs& read) 
                 if (!line.empty() && line.back() == '\r') line.pop_back();
                 if (!line.empty()) read.candidates.push_back(line);
             }
+        } else if (arg == "--recover" || arg == "--no-recover") {
+            read.recovery = arg == "--recover" ? Recovery::Always : Recovery::Never;
+        } else if (!arg.empty() && arg[0] == '-') {
+            return "unknown option " + arg;
         } else if (read.archive.empty()) {
             read.archive = arg;
         } else {
@@ -150,21 +169,34 @@ std::string parseReadArgs(const std::vector<std::string>& args, ReadArgs& read) 
     return read.archive.empty() ? "no archive given" : "";
 }
 
+void reportNames(const ArchiveImage& archive, Io io) {
+    if (archive.recovery.ran)
+        io.err << "arcbuild: recovered " << archive.recovery.recovered << " names from "
+               << archive.recovery.textMembers << " text members; " << archive.unnamedCount()
+               << " members stay unnamed\n";
+}
+
 int runList(const ReadArgs& read, Io io) {
-    auto archive = loadArchive(read.archive, read.candidates);
+    auto archive = loadArchive(read.archive, read.candidates, read.recovery);
     if (!archive) return failure(io, archive.error().message);
     const auto& header = archive->tables.header;
     io.out << read.archive.string() << ": version " << header.version << ", "
            << archive->tables.descriptors.size() << " members, " << header.hash_count
            << " hash entries, " << header.collision_list_size << " bytes of collision list\n";
     io.out << "index      offset      stored        full  method  name\n";
-    for (std::size_t i = 0; i < archive->tables.descriptors.size(); ++i) {
+    // One line a name; a descriptor shared by several names shows on each.
+    for (std::uint32_t i = 0; i < archive->tables.descriptors.size(); ++i) {
         const auto& d = archive->tables.descriptors[i];
-        io.out << std::setw(5) << i << std::setw(12) << d.offset << std::setw(12) << d.storedSize()
-               << std::setw(12) << d.full_size << "  " << std::left << std::setw(6)
-               << ventrix::file::describe(d.method()) << std::right << "  "
-               << (archive->names[i].empty() ? "?" : archive->names[i]) << "\n";
+        std::vector<std::string> names = archive->names[i];
+        if (archive->namesMember == i) names = {kNamesMember};
+        if (names.empty()) names = {"?"};
+        for (const std::string& name : names)
+            io.out << std::setw(5) << i << std::setw(12) << d.offset << std::setw(12)
+                   << d.storedSize() << std::setw(12) << d.full_size << "  " << std::left
+                   << std::setw(6) << ventrix::file::describe(d.method()) << std::right << "  "
+                   << name << "\n";
     }
+    reportNames(*archive, io);
     return 0;
 }
 
@@ -182,7 +214,7 @@ kelvra::Status extractOne(const ArchiveImage& archive, std::uint32_t index,
 }
 
 int runExtract(const ReadArgs& read, Io io) {
-    auto archive = loadArchive(read.archive, read.candidates);
+    auto archive = loadArchive(read.archive, read.candidates, read.recovery);
     if (!archive) return failure(io, archive.error().message);
     std::vector<std::pair<std::uint32_t, std::string>> targets;
     for (const std::string& name : read.names) {
@@ -190,12 +222,10 @@ int runExtract(const ReadArgs& read, Io io) {
         if (!index) return failure(io, "\"" + name + "\" is not in " + read.archive.string());
         targets.emplace_back(*index, name);
     }
-    std::size_t unnamed = 0;
+    // Every name of every member; a shared descriptor is written under each.
     if (read.names.empty()) {
-        for (std::uint32_t i = 0; i < archive->names.size(); ++i) {
-            if (archive->names[i].empty()) ++unnamed;
-            else targets.emplace_back(i, archive->names[i]);
-        }
+        for (std::uint32_t i = 0; i < archive->names.size(); ++i)
+            for (const std::string& name : archive->names[i]) targets.emplace_back(i, name);
     }
     int status = 0;
     for (const auto& [index, name] : targets) {
@@ -206,25 +236,37 @@ int runExtract(const ReadArgs& read, Io io) {
             io.out << name << "\n";
         }
     }
-    if (unnamed != 0)
-        kelvra::cli::fail(io.err, kTool,
-                          std::to_string(unnamed) + " members have no known name and were not extracted");
+    if (read.names.empty()) {
+        reportNames(*archive, io);
+        if (const std::size_t unnamed = archive->unnamedCount(); unnamed != 0)
+            kelvra::cli::fail(io.err, kTool,
+                              std::to_string(unnamed) + " members have no known name and were not extracted");
+    }
     return status;
 }
 
+// Each descriptor is decoded once, however many names share it; a failure
+// names them all.
 int runVerify(const ReadArgs& read, Io io) {
-    auto archive = loadArchive(read.archive, read.candidates);
+    auto archive = loadArchive(read.archive, read.candidates, Recovery::Never);
     if (!archive) return failure(io, archive.error().message);
-    std::size_t failed = 0;
+    std::size_t failed = 0, shared = 0;
     const std::size_t count = archive->tables.descriptors.size();
     for (std::uint32_t i = 0; i < count; ++i) {
+        const auto& names = archive->names[i];
+        if (names.size() > 1) shared += names.size() - 1;
         auto contents = memberContents(*archive, i);
         if (contents) continue;
         ++failed;
         io.out << "member " << i;
-        if (!archive->names[i].empty()) io.out << " (" << archive->names[i] << ")";
+        if (archive->namesMember == i) io.out << " (" << kNamesMember << ")";
+        for (std::size_t n = 0; n < names.size(); ++n) io.out << (n == 0 ? " (" : ", ") << names[n];
+        if (!names.empty()) io.out << ")";
         io.out << ": " << contents.error().message << "\n";
     }
+    if (shared != 0) io.out << shared << " names share the descriptor of another name\n";
+    for (const std::string& name : archive->staleNames)
+        io.out << "\"" << name << "\" is in the list of names but finds no member\n";
     io.out << count - failed << " passed, " << failed << " failed\n";
     return failed == 0 ? 0 : 1;
 }

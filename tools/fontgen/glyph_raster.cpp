@@ -4,7 +4,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
-#include "sunvel/subtitles/code_page_437.h"
+#include "common/text/code_page_437.h"
 
 namespace kelvra::fontgen {
 
@@ -47,7 +47,7 @@ std::string rasteriseGlyph(FT_Face face, const FontPlan& plan, std::uint8_t code
         glyph.pixels.assign(static_cast<std::size_t>(glyph.width * plan.height), 0);
         return {};
     }
-    char32_t character = subtitles::cp437ToUnicode(code);
+    char32_t character = text::cp437ToUnicode(code);
     Raster raster;
     if (auto error = render(face, character, 1.0, raster); !error.empty()) return error;
     glyph.width = fixed ? *fixed : clampWidth(plan, raster.width + 1);

@@ -8,9 +8,9 @@
 #include <optional>
 
 #include "common/base/file_io.h"
-#include "sunvel/subtitles/code_page_437.h"
+#include "common/text/code_page_437.h"
+#include "sunvel/subtitles/subrip_convert.h"
 #include "sunvel/subtitles/subtitle_document.h"
-#include "tools/iffsub/srt.h"
 
 namespace kelvra::iffsub {
 
@@ -79,137 +79,134 @@ std::optional<FourCC> parseLanguage(const std::string& text, std::ostream& err) 
 std::optional<double> parseFps(const std::string& text, std::ostream& err) {
     char* end = nullptr;
     double fps = std::strtod(text.c_str(), &end);
-    if (text.empty() || *end != '\0' || !std::isfinite(fps) || fps <= 0 || fps > 1000) {
+    if (text.empty() || *end != '\0' || !std::isfinite(fps) || fps <= 0 || fps > subtitles::kMaxFrameRate) {
         err << "iffsub: --fps takes a frame rate above 0 and up to 1000 (got '" << text << "')\n";
         return std::nullopt;
     }
     return fps;
 }
 
-bool loadDocument(SubtitleDocument& doc, const std::string& file, std::ostream& err) {
+void reportLines(std::ostream& err, const std::string& lines) {
+    std::size_t start = 0;
+    while (start <= lines.size()) {
+        std::size_t end = lines.find('\n', start);
+        err << "iffsub: " << lines.substr(start, end == std::string::npos ? end : end - start) << "\n";
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+}
+
+// The file open for reading, with whatever damage it shows reported.
+bool openDocument(SubtitleDocument& doc, const std::string& file, std::ostream& err) {
     doc.setFileName(file);
-    if (auto loaded = doc.loadFile(); !loaded) {
-        err << "iffsub: " << loaded.error().message << "\n";
+    if (auto opened = doc.openForReading(); !opened) {
+        reportLines(err, opened.error().message);
         return false;
     }
+    if (!doc.damageReport().empty()) reportLines(err, doc.damageReport());
     return true;
 }
 
-// The records of one language the file holds.
-std::optional<std::vector<SubtitleRecord>> loadLanguage(SubtitleDocument& doc, const std::string& file,
-                                                        const FourCC& code, std::ostream& err) {
-    if (!loadDocument(doc, file, err)) return std::nullopt;
-    const auto& present = doc.fileLanguages();
-    if (std::find(present.begin(), present.end(), code) == present.end()) {
+// One language's records as the file holds them, with every fault reported
+// (file, language, record number and byte): records the editor refuses (a
+// length byte of 0, no closing zero byte, text past the chunk), a chunk the
+// file's end cuts, a chunk too large for the editor's list.
+struct LanguageRecords {
+    std::vector<SubtitleRecord> records;
+    bool malformed = false;  // records the editor would refuse
+    bool incomplete = false;  // the file's end cut the language
+};
+
+std::optional<LanguageRecords> readLanguage(SubtitleDocument& doc, const std::string& file, const FourCC& code,
+                                            std::ostream& err) {
+    if (!openDocument(doc, file, err)) return std::nullopt;
+    auto chunk = doc.readLanguageChunk(code);
+    if (!chunk) {
+        reportLines(err, chunk.error().message);
+        return std::nullopt;
+    }
+    if (!*chunk) {
         err << "iffsub: " << file << " has no language '" << subtitles::toString(code) << "'\n";
         return std::nullopt;
     }
-    if (auto selected = doc.selectLanguage(code); !selected) {
-        err << "iffsub: " << selected.error().message << "\n";
-        return std::nullopt;
+    const std::string where = file + ": language '" + subtitles::toString(code) + "': ";
+    std::vector<std::uint8_t>& bytes = (*chunk)->bytes;
+    LanguageRecords result;
+    if ((*chunk)->cutShort) {
+        std::size_t whole = subtitles::wholeRecordsLength(bytes);
+        err << "iffsub: " << where << "the file ends after " << bytes.size() << " of its " << (*chunk)->declaredSize
+            << " bytes; only its whole records are read\n";
+        bytes.resize(whole);
+        result.incomplete = true;
     }
-    return doc.list().decoded();
+    for (const subtitles::RecordProblem& problem : subtitles::findRecordProblems(bytes)) {
+        err << "iffsub: " << where << subtitles::describeRecordProblem(problem) << "\n";
+        result.malformed = true;
+    }
+    if (bytes.size() > subtitles::kMaxRecordBytes) {
+        err << "iffsub: " << where << bytes.size() << " bytes of records, more than the " << subtitles::kMaxRecordBytes
+            << " the editor's list takes\n";
+        result.malformed = true;
+    }
+    result.records = subtitles::decodeRecords(bytes);
+    return result;
 }
 
 int runLangs(const Options& options, std::ostream& out, std::ostream& err) {
     SubtitleDocument doc;
-    if (!loadDocument(doc, options.input, err)) return kExitFailed;
+    if (!openDocument(doc, options.input, err)) return kExitFailed;
     for (const FourCC& code : doc.fileLanguages()) out << subtitles::toString(code) << "\n";
     return kExitOk;
 }
 
+// Every record that can be read is listed; faults are reported and make the
+// exit status 1.
 int runDump(const Options& options, std::ostream& out, std::ostream& err) {
     if (!options.lang) return kExitUsage;
     auto code = parseLanguage(*options.lang, err);
     if (!code) return kExitUsage;
     SubtitleDocument doc;
-    auto records = loadLanguage(doc, options.input, *code, err);
-    if (!records) return kExitFailed;
-    for (const SubtitleRecord& record : *records)
-        out << record.frame << "\t" << subtitles::cp437ToUtf8(record.text) << "\n";
-    return kExitOk;
-}
-
-std::int64_t frameToMs(std::uint32_t frame, double fps) { return std::llround(frame * 1000.0 / fps); }
-std::uint32_t msToFrame(std::int64_t ms, double fps) {
-    double frame = std::round(static_cast<double>(ms) * fps / 1000.0);
-    return frame >= 4294967295.0 ? 0xFFFFFFFFu : static_cast<std::uint32_t>(frame);
-}
-
-// A cue per record that shows text: from its frame to the next later frame.
-std::vector<SrtCue> recordsToCues(const std::vector<SubtitleRecord>& records, double fps, std::ostream& err) {
-    std::vector<SrtCue> cues;
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        const SubtitleRecord& record = records[i];
-        if (i > 0 && records[i - 1].frame == record.frame) {
-            err << "iffsub: record " << i + 1 << " at frame " << record.frame
-                << " is never shown (the record before it has the same frame); left out\n";
-            continue;
-        }
-        if (subtitles::isBlankText(record.text)) continue;
-        auto next = std::find_if(records.begin() + static_cast<long>(i) + 1, records.end(),
-                                 [&](const SubtitleRecord& r) { return r.frame > record.frame; });
-        std::int64_t start = frameToMs(record.frame, fps);
-        std::int64_t end = next != records.end() ? frameToMs(next->frame, fps)
-                                                 : start + std::llround(kLastCueSeconds * 1000.0);
-        cues.push_back({start, end, subtitles::cp437ToUtf8(record.text), 0});
-    }
-    return cues;
+    auto language = readLanguage(doc, options.input, *code, err);
+    if (!language) return kExitFailed;
+    for (const SubtitleRecord& record : language->records)
+        out << record.frame << "\t" << text::cp437ToUtf8(record.text) << "\n";
+    return language->malformed || language->incomplete ? kExitFailed : kExitOk;
 }
 
 Status writeText(const std::string& path, const std::string& text) {
     return writeFileAtomically(path, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
 }
 
+void reportNotes(std::ostream& err, const std::string& source, const std::vector<subtitles::SubRipNote>& notes) {
+    for (const subtitles::SubRipNote& note : notes) {
+        if (note.line > 0)
+            err << source << ":" << note.line << ": " << note.text << "\n";
+        else
+            err << "iffsub: " << note.text << "\n";
+    }
+}
+
+// Malformed records write nothing; a language the file's end cut is
+// exported as far as its whole records go, with status 1 for what was lost.
 int runExport(const Options& options, std::ostream& err) {
     if (!options.lang || !options.fps || !options.output) return kExitUsage;
     auto code = parseLanguage(*options.lang, err);
     auto fps = parseFps(*options.fps, err);
     if (!code || !fps) return kExitUsage;
     SubtitleDocument doc;
-    auto records = loadLanguage(doc, options.input, *code, err);
-    if (!records) return kExitFailed;
-    if (auto written = writeText(*options.output, writeSrt(recordsToCues(*records, *fps, err))); !written) {
+    auto language = readLanguage(doc, options.input, *code, err);
+    if (!language) return kExitFailed;
+    if (language->malformed) {
+        err << "iffsub: " << options.input << ": nothing exported\n";
+        return kExitFailed;
+    }
+    subtitles::SubRipExport exported = subtitles::exportSubRip(language->records, *fps);
+    reportNotes(err, options.input, exported.notes);
+    if (auto written = writeText(*options.output, exported.text); !written) {
         err << "iffsub: " << written.error().message << "\n";
         return kExitFailed;
     }
-    return kExitOk;
-}
-
-// The cue's text on one line in code page 437; characters the code page
-// lacks are reported and become '?'.
-std::optional<std::string> cueText(const SrtCue& cue, const std::string& source, std::ostream& err) {
-    std::string joined = cue.text;
-    std::replace(joined.begin(), joined.end(), '\n', ' ');
-    subtitles::Cp437Conversion converted = subtitles::utf8ToCp437(joined);
-    for (const auto& bad : converted.unrepresentable)
-        err << source << ":" << cue.line << ": cannot represent " << subtitles::describeCharacter(bad.character)
-            << " in code page 437; written as '?'\n";
-    if (converted.invalidUtf8) err << source << ":" << cue.line << ": text is not valid UTF-8; bad bytes written as '?'\n";
-    if (converted.text.size() > subtitles::kMaxTextLength) {
-        err << source << ":" << cue.line << ": text of " << converted.text.size() << " characters is longer than "
-            << subtitles::kMaxTextLength << "\n";
-        return std::nullopt;
-    }
-    return converted.text;
-}
-
-// Records for the cues in start order, with a blank record wherever a cue
-// ends before the next one starts (and after the last).
-std::optional<std::vector<SubtitleRecord>> cuesToRecords(std::vector<SrtCue> cues, double fps,
-                                                         const std::string& source, std::ostream& err) {
-    std::stable_sort(cues.begin(), cues.end(), [](const SrtCue& a, const SrtCue& b) { return a.startMs < b.startMs; });
-    std::vector<SubtitleRecord> records;
-    for (std::size_t i = 0; i < cues.size(); ++i) {
-        auto text = cueText(cues[i], source, err);
-        if (!text) return std::nullopt;
-        std::uint32_t start = msToFrame(cues[i].startMs, fps);
-        std::uint32_t end = msToFrame(cues[i].endMs, fps);
-        records.push_back({start, *text});
-        bool gap = i + 1 == cues.size() || end < msToFrame(cues[i + 1].startMs, fps);
-        if (gap && end > start) records.push_back({end, ""});
-    }
-    return records;
+    return language->incomplete ? kExitFailed : kExitOk;
 }
 
 int runImport(const Options& options, std::ostream& err) {
@@ -222,37 +219,39 @@ int runImport(const Options& options, std::ostream& err) {
         err << "iffsub: " << source.error().message << "\n";
         return kExitFailed;
     }
-    auto cues = parseSrt({reinterpret_cast<const char*>(source->data()), source->size()});
-    if (!cues) {
-        err << "iffsub: " << options.input << ": " << cues.error().message << "\n";
+    auto imported = subtitles::importSubRip({reinterpret_cast<const char*>(source->data()), source->size()}, *fps);
+    if (!imported) {
+        err << "iffsub: " << options.input << ": " << imported.error().message << "\n";
         return kExitFailed;
     }
-    auto records = cuesToRecords(std::move(*cues), *fps, options.input, err);
-    if (!records) return kExitFailed;
+    reportNotes(err, options.input, imported->notes);
 
     SubtitleDocument doc;
     std::error_code ignored;
-    if (std::filesystem::exists(*options.output, ignored)) {
-        if (!loadDocument(doc, *options.output, err)) return kExitFailed;
-    } else {
-        doc.setUntitled(true);
-        if (!loadDocument(doc, *options.output, err)) return kExitFailed;
+    bool exists = std::filesystem::exists(*options.output, ignored);
+    doc.setFileName(*options.output);
+    doc.setUntitled(!exists);
+    // Opened for reading only: the target's own languages need not load, as
+    // they are copied as they are; only the imported one is replaced.
+    Status opened = exists ? doc.openForReading() : doc.loadFile();
+    if (!opened) {
+        reportLines(err, opened.error().message);
+        return kExitFailed;
     }
-    // The language may be broken in the old file; its records are replaced anyway.
-    (void)doc.selectLanguage(*code);
+    if (!doc.damageReport().empty()) reportLines(err, doc.damageReport());
+    // The records are replaced whole, so the old ones are not read: even a
+    // language whose stored records are damaged can be replaced.
+    doc.adoptLanguage(*code);
     doc.list().clear();
-    for (const SubtitleRecord& record : *records) {
+    for (const SubtitleRecord& record : imported->records) {
         if (auto added = doc.list().append(record.frame, record.text); !added) {
             err << "iffsub: " << options.input << ": " << added.error().message << "\n";
             return kExitFailed;
         }
     }
-    if (records->size() > subtitles::kMaxEditorRecords)
-        err << "iffsub: note: " << records->size() << " records; the editor commits at most "
-            << subtitles::kMaxEditorRecords << "\n";
     doc.setModified(true);
     if (auto saved = doc.save(*options.output); !saved) {
-        err << "iffsub: " << saved.error().message << "\n";
+        reportLines(err, saved.error().message);
         return kExitFailed;
     }
     return kExitOk;

@@ -133,6 +133,36 @@ std::vector<CollisionRecord> parseCollisionList(std::span<const std::uint8_t> by
     return records;
 }
 
+kelvra::Status checkTableIndices(const TreeTables& tables) {
+    const std::size_t count = tables.descriptors.size();
+    for (std::size_t i = 0; i < tables.hashes.size(); ++i) {
+        const std::uint32_t index = tables.hashes[i].index;
+        if (index == kCollisionIndex) {
+            if (tables.collisions.empty())
+                return kelvra::makeError("hash entry " + std::to_string(i) +
+                                         " is shared but there is no collision list");
+        } else if (index >= count) {
+            return kelvra::makeError("hash entry " + std::to_string(i) + " names member " +
+                                     std::to_string(index) + " of " + std::to_string(count));
+        }
+    }
+    kelvra::ByteReader reader(tables.collisions);
+    for (std::size_t record = 0; !reader.atEnd(); ++record) {
+        const std::string where = "collision record " + std::to_string(record);
+        const auto length = reader.readUint8();
+        if (!length || static_cast<std::int8_t>(*length) <= 0)
+            return kelvra::makeError(where + " has a name length of " +
+                                     std::to_string(static_cast<std::int8_t>(length.value_or(0))));
+        if (!reader.readBytes(*length)) return kelvra::makeError(where + " runs past the list");
+        const auto index = reader.readUint32LE();
+        if (!index) return kelvra::makeError(where + " runs past the list");
+        if (*index >= count)
+            return kelvra::makeError(where + " names member " + std::to_string(*index) + " of " +
+                                     std::to_string(count));
+    }
+    return kelvra::success();
+}
+
 std::optional<HashEntry> findHash(std::span<const HashEntry> hashes, std::uint32_t hash) {
     // i moves to child 2i + 1 or 2i + 2; the step s is always i + 1.
     std::uint64_t i = 0;
@@ -186,6 +216,7 @@ kelvra::Result<TreeTables> parseTreeFile(std::span<const std::uint8_t> file) {
     }
     if (auto status = checkMembersInside(tables.descriptors, file.size()); !status)
         return status.error();
+    if (auto status = checkTableIndices(tables); !status) return status.error();
     return tables;
 }
 

@@ -87,8 +87,14 @@ std::vector<MemberDescriptor> parseDescriptors(std::span<const std::uint8_t> byt
 std::vector<HashEntry> parseHashTree(std::span<const std::uint8_t> bytes);
 
 // The records of a collision list, in order, up to the first one that does not
-// fit the list (a malformed tail is ignored).
+// fit the list (a malformed tail is ignored; checkTableIndices refuses it).
 std::vector<CollisionRecord> parseCollisionList(std::span<const std::uint8_t> bytes);
+
+// Checks that every hash entry names a descriptor (or the collision list,
+// which must then exist) and that the collision list is a run of whole records
+// each naming a descriptor. An archive failing this is unusable: a lookup in it
+// could end at an entry that leads nowhere.
+kelvra::Status checkTableIndices(const TreeTables& tables);
 
 // Walks the level-order hash tree; the matching entry, if any.
 std::optional<HashEntry> findHash(std::span<const HashEntry> hashes, std::uint32_t hash);

@@ -119,7 +119,9 @@ kelvra::Status readTables(TreeFile& archive) {
         if (!list) return list.error();
         tables.collisions = std::move(*list);
     }
-    return checkMembersInside(tables.descriptors, archive.fileSize);
+    if (auto status = checkMembersInside(tables.descriptors, archive.fileSize); !status)
+        return status;
+    return checkTableIndices(tables);
 }
 
 FileControlBlock* openBlock(int handle) {
@@ -232,11 +234,17 @@ kelvra::Status tree_add(const std::filesystem::path& path) {
     return kelvra::success();
 }
 
+// A member that is found but cannot be decoded does not end the search: the
+// name is tried in the archives after it, so a damaged archive never hides a
+// good one added later.
 int tree_open(std::string_view name) {
+    if (freeHandle() == NULL_TREE_HANDLE) return NULL_TREE_HANDLE;
     const std::uint32_t hash = tree_hash(name);
     for (auto& archive : state().archives) {
-        if (const auto index = findMember(archive->tables, hash, name))
-            return openMember(*archive, *index);
+        const auto index = findMember(archive->tables, hash, name);
+        if (!index) continue;
+        const int handle = openMember(*archive, *index);
+        if (handle != NULL_TREE_HANDLE) return handle;
     }
     return NULL_TREE_HANDLE;
 }

@@ -4,7 +4,8 @@
 // the tests open members by descriptor when they have no names.
 //
 // An archive that cannot be used (missing, short header or table, version
-// above 2, tables or members outside the file) is never added to the search
+// above 2, tables or members outside the file, hash entries or collision
+// records that name no member) is never added to the search
 // list: tree_add returns the reason, and the same message is kept in
 // tree_problems(), which Ventrix shows in debug mode. A member that cannot be
 // decoded fails to open and leaves its reason there too.
@@ -32,8 +33,9 @@ inline constexpr int kSeekEnd = 2;
 // search list.
 kelvra::Status tree_add(const std::filesystem::path& path);
 
-// The first archive in search order holding `name` gives a handle; -1 when no
-// archive has it, it is corrupt, or all handles are in use.
+// The first archive in search order holding `name` in a member that decodes
+// gives a handle; -1 when no archive has it, every member found is corrupt,
+// or all handles are in use.
 int tree_open(std::string_view name);
 
 // Opens the member with descriptor `descriptor` of the archive at position

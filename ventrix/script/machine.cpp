@@ -23,11 +23,25 @@ inline Value divide(std::int32_t a, std::int32_t b) {
     return fromNumber(a / b);
 }
 
+// Runs in progress on this thread, the outermost included.
+thread_local int t_activeRuns = 0;
+// Steps left before every run stops. "No limit" is the largest count,
+// which no run ever uses up, so a step is one decrement and one test.
+constexpr std::uint64_t kNoStepLimit = std::numeric_limits<std::uint64_t>::max();
+thread_local std::uint64_t t_stepsLeft = kNoStepLimit;
+
 }  // namespace
 
+void limitSteps(std::int64_t steps) { t_stepsLeft = steps < 0 ? kNoStepLimit : static_cast<std::uint64_t>(steps); }
+
 RunStatus run(const CodeList* list) {
+    if (t_stepsLeft == 0) return RunStatus::kOk;
+    if (t_activeRuns >= kMaxNestedRuns) return RunStatus::kStackOverflow;
+    ++t_activeRuns;
     Machine machine;
-    return machine.run(list);
+    const RunStatus status = machine.run(list);
+    --t_activeRuns;
+    return status;
 }
 
 void stop(Machine* machine) { machine->stop(); }
@@ -66,11 +80,14 @@ RunStatus Machine::execute() {
     Value* const top = m_stack + (kStackWords - 1);
     Value* const bottom = m_stack;
     RunStatus status = RunStatus::kOk;
+    // The step budget, shared with nested runs: handed over around natives.
+    std::uint64_t steps = t_stepsLeft;
 
 #define VX_DISPATCH() do { std::uint32_t c = static_cast<std::uint32_t>(ip->opcode); \
         if (c >= static_cast<std::uint32_t>(kOpcodeCount)) { goto op_unknown; } goto *kHandlers[c]; } while (0)
 #define VX_NEXT() do { ++ip; VX_DISPATCH(); } while (0)
 #define VX_FAIL(s) do { status = (s); goto finished; } while (0)
+#define VX_STEP() do { if (--steps == 0) goto out_of_steps; } while (0)
 #define VX_NEED(n) do { if (top - sp < (n)) VX_FAIL(RunStatus::kStackUnderflow); } while (0)
 #define VX_ROOM() do { if (sp < bottom) VX_FAIL(RunStatus::kStackOverflow); } while (0)
 #define VX_BINARY(expr) do { VX_NEED(2); Value b = sp[1]; Value a = sp[2]; sp[2] = (expr); ++sp; \
@@ -99,6 +116,7 @@ op_ICALL: {
                                  : valueList(*reinterpret_cast<const Value*>(ip->operand));
     // An unset (zero) script field behaves like NULL.
     if (target == nullptr || target->length == 0) VX_NEXT();
+    VX_STEP();
     VX_ROOM();
     *sp-- = listValue(m_current);
     VX_ROOM();
@@ -129,7 +147,11 @@ op_EXEC: {
         record.arg_values[i] = *++sp;
     }
     record.machine = this;
+    VX_STEP();
+    t_stepsLeft = steps;
     Value result = reinterpret_cast<Native>(ip->operand)(&record);
+    steps = t_stepsLeft;
+    if (steps == 0) goto out_of_steps;
     VX_ROOM();
     *sp-- = result;
     ++ip;
@@ -172,6 +194,7 @@ op_JMPZERO:
 op_JMP:
     // Absolute targets are never emitted by the compiler; check them.
     if (ip->operand < 0 || ip->operand > m_current->length) VX_FAIL(RunStatus::kUnknownOpcode);
+    VX_STEP();
     ip = code + ip->operand;
     VX_DISPATCH();
 op_BRAZERO:
@@ -179,6 +202,7 @@ op_BRAZERO:
     if (*++sp == 0) ip += ip->operand;
     VX_NEXT();
 op_BRA:
+    VX_STEP();
     ip += ip->operand + 1;
     VX_DISPATCH();
 op_HALT:
@@ -187,15 +211,21 @@ op_HALT:
     goto finished;
 op_unknown:
     status = RunStatus::kUnknownOpcode;
+    goto finished;
+out_of_steps:
+    steps = 0;
+    m_running = false;
 
 #undef VX_BINARY
 #undef VX_ROOM
 #undef VX_NEED
+#undef VX_STEP
 #undef VX_FAIL
 #undef VX_NEXT
 #undef VX_DISPATCH
 
 finished:
+    t_stepsLeft = steps;
     m_instr_index = m_current ? static_cast<std::int32_t>(ip - code) : 0;
     m_free_slot = static_cast<std::int32_t>(sp - m_stack);
     m_status = status;

@@ -22,6 +22,17 @@ enum class RunStatus : std::int32_t {
 
 inline constexpr int kStackWords = 128;
 
+// Runs started from inside runs (a native running a script, a dialog's
+// startup displaying a dialog ...) nest on the C stack: each level costs a
+// machine and the natives' frames between two runs, under 4 KiB even with
+// AddressSanitizer (2,000 levels of a script running a script fit in the
+// 8 MiB main stack there, 5,000 do not), and a modal window loop in between
+// adds some tens of KiB. 64 levels stay far inside the stack in every case
+// and deeper than any disc's menus go. The run that would be the 65th does
+// not start: it ends with kStackOverflow, as an overflow inside one run
+// does, and its caller goes on.
+inline constexpr int kMaxNestedRuns = 64;
+
 class Machine {
 public:
     Machine() = default;
@@ -49,8 +60,16 @@ private:
     RunStatus m_status = RunStatus::kOk;
 };
 
-// Runs list on a fresh machine and returns the status.
+// Runs list on a fresh machine and returns the status; kStackOverflow
+// without running when kMaxNestedRuns runs are already in progress.
 RunStatus run(const CodeList* list);
+
+// For tools that run untrusted scripts unattended (the fuzz targets): from
+// now on at most `steps` calls, native calls and backward jumps on this
+// thread, nested runs included; then every run stops as `exit` stops it and
+// no new run starts. A script that loops or recurses without end therefore
+// ends too. Negative: no limit, the default.
+void limitSteps(std::int64_t steps);
 void stop(Machine* machine);
 
 }  // namespace ventrix::script

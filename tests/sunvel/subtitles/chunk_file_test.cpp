@@ -127,13 +127,51 @@ std::vector<std::uint8_t> withSize(std::vector<std::uint8_t> bytes, std::uint32_
 INSTANTIATE_TEST_SUITE_P(
     Cases, ChunkFileDamaged,
     ::testing::Values(DamagedCase{"Empty", {}, 0}, DamagedCase{"ShortOfAHeader", bytesOf("FORM\0\0"), 0},
-                      DamagedCase{"TextFile", bytesOf("Hello, this is plain text\n"),
-                                  static_cast<int>(ChunkFileFailure::ChunkPastEnd)},
-                      DamagedCase{"SizePastEnd", withSize(makeLangFile({{"ENGL", {1, 2}}}), 1000),
-                                  static_cast<int>(ChunkFileFailure::ChunkPastEnd)},
+                      // Its first "size" reaches far past the end, as a cut file's would.
+                      DamagedCase{"TextFile", bytesOf("Hello, this is plain text\n"), 0},
                       DamagedCase{"FormWithoutType", withSize(bytesOf(std::string("FORM\0\0\0\0LA", 10)), 2),
                                   static_cast<int>(ChunkFileFailure::TruncatedHeader)}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+// A copy that stopped early: the group and its last chunk reach past the end
+// of the file; the walk keeps what is there.
+TEST(ChunkFileCutShort, GroupAndLastChunkAreFoundWithWhatIsThere) {
+    TempDir dir;
+    std::string name = dir.file("cut.iff");
+    auto bytes = makeLangFile({{"AAAA", {1, 2, 3}}, {"BBBB", {4, 5, 6, 7, 8, 9}}});
+    bytes.resize(bytes.size() - 4);  // BBBB keeps 2 of its 6 bytes
+    testing::writeBytes(name, bytes);
+    ChunkFile file;
+    ASSERT_TRUE(file.open(name, OpenMode::ReadOnly));
+    auto group = file.findGroup(kLangFormType, false);
+    ASSERT_TRUE(group && *group);
+    EXPECT_TRUE(file.isCutShort(file.groups().back()));
+    auto first = file.findChunk(makeFourCC("AAAA"), false);
+    ASSERT_TRUE(first && *first);
+    EXPECT_FALSE(file.isCutShort(file.currentChunk()));
+    EXPECT_EQ(file.dataAvailable(file.currentChunk()), 3u);
+    auto last = file.findChunk(makeFourCC("BBBB"), false);
+    ASSERT_TRUE(last && *last);
+    EXPECT_TRUE(file.isCutShort(file.currentChunk()));
+    EXPECT_EQ(file.dataAvailable(file.currentChunk()), 2u);
+    EXPECT_EQ(file.currentChunk().size, 6u);
+}
+
+TEST(ChunkFileCutShort, ChunkPastItsGroupsOwnEndIsAnError) {
+    TempDir dir;
+    std::string name = dir.file("bad.iff");
+    // The group says 14 bytes (type and one 2-byte chunk); the chunk says 6.
+    auto bytes = withSize(makeLangFile({{"AAAA", {1, 2, 3, 4, 5, 6}}}), 14);
+    testing::writeBytes(name, bytes);
+    ChunkFile file;
+    ASSERT_TRUE(file.open(name, OpenMode::ReadOnly));
+    auto group = file.findGroup(kLangFormType, false);
+    ASSERT_TRUE(group && *group);
+    EXPECT_FALSE(file.isCutShort(file.groups().back()));
+    auto chunk = file.findChunk(makeFourCC("AAAA"), false);
+    ASSERT_FALSE(chunk);
+    EXPECT_NE(chunk.error().message.find("(error 4623)"), std::string::npos) << chunk.error().message;
+}
 
 TEST(ChunkFileModes, RefusalsAreReported) {
     TempDir dir;

@@ -188,17 +188,201 @@ TEST_F(SubtitleDocumentTest, MissingFileFailsWithTheFileLayersText) {
     EXPECT_NE(loaded.error().message.find("(error 4609)"), std::string::npos);
 }
 
-TEST_F(SubtitleDocumentTest, BrokenSecondLanguageEmptiesTheListOnly) {
-    auto bad = makeRecords({{1, "abc"}});
-    bad[4] = 200;
-    std::string path = writeFile(makeLangFile({{"AAAA", makeRecords({{1, "ok"}})}, {"BBBB", bad}}));
-    ASSERT_TRUE(open(path));
-    EXPECT_FALSE(m_doc.list().empty());
-    EXPECT_FALSE(m_doc.selectLanguage(makeFourCC("BBBB")));
-    EXPECT_TRUE(m_doc.list().empty());
-    EXPECT_TRUE(m_doc.selectLanguage(makeFourCC("AAAA")));
-    EXPECT_EQ(m_doc.list().decoded().size(), 1u);
+std::vector<std::uint8_t> lengthByte(std::vector<std::uint8_t> records, std::uint8_t length) {
+    records[4] = length;
+    return records;
 }
+
+std::vector<std::uint8_t> unterminated() {
+    auto records = makeRecords({{1, "ok"}, {2, "abc"}});
+    records.back() = 'd';
+    return records;
+}
+
+struct MalformedCase {
+    const char* name;
+    std::vector<std::uint8_t> records;
+    const char* detail;
+};
+
+class MalformedLanguage : public SubtitleDocumentTest, public ::testing::WithParamInterface<MalformedCase> {};
+
+// Switching to a language whose records are malformed would leave its code
+// current with an empty list, which Save would then write over the file's
+// data: the switch is refused and nothing changes.
+TEST_P(MalformedLanguage, SwitchIsRefusedAndSaveKeepsItsBytes) {
+    auto good = makeRecords({{1, "ok"}});
+    auto other = makeRecords({{7, "seven"}});
+    std::string path = writeFile(makeLangFile({{"AAAA", good}, {"BBBB", GetParam().records}, {"CCCC", other}}));
+    ASSERT_TRUE(open(path));
+    EXPECT_TRUE(m_doc.damageReport().empty());
+    auto refused = m_doc.selectLanguage(makeFourCC("BBBB"));
+    ASSERT_FALSE(refused);
+    const std::string& message = refused.error().message;
+    EXPECT_EQ(message.substr(0, message.find('\n')), "Language 'BBBB' cannot be loaded; 'AAAA' stays selected.");
+    EXPECT_NE(message.find(path + ": language 'BBBB': " + GetParam().detail), std::string::npos) << message;
+    EXPECT_EQ(toString(m_doc.currentLanguage()), "AAAA");
+    EXPECT_EQ(std::vector<std::uint8_t>(m_doc.list().records().begin(), m_doc.list().records().end()), good);
+    // Another language still loads, and Save keeps the refused one as it was.
+    ASSERT_TRUE(m_doc.selectLanguage(makeFourCC("CCCC")));
+    m_doc.list().clear();
+    ASSERT_TRUE(m_doc.list().append(8, "eight"));
+    ASSERT_TRUE(m_doc.save(path));
+    auto chunks = savedChunks(path);
+    ASSERT_EQ(chunks.size(), 3u);
+    EXPECT_EQ(chunks[0].id, "AAAA");
+    EXPECT_EQ(chunks[0].data, good);
+    EXPECT_EQ(chunks[1].id, "BBBB");
+    EXPECT_EQ(chunks[1].data, GetParam().records);
+    EXPECT_EQ(chunks[2].id, "CCCC");
+    EXPECT_EQ(chunks[2].data, makeRecords({{8, "eight"}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MalformedLanguage,
+    ::testing::Values(
+        MalformedCase{"RunsPast", lengthByte(makeRecords({{1, "abc"}}), 200),
+                      "subtitle record 1 at byte 0 has more text bytes than are left"},
+        MalformedCase{"ZeroLength", lengthByte(makeRecords({{1, ""}, {2, "x"}}), 0),
+                      "subtitle record 1 at byte 0 has a length byte of 0"},
+        MalformedCase{"NoClosingZero", unterminated(), "subtitle record 2 at byte 8 has no closing zero byte"}),
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+TEST_F(SubtitleDocumentTest, DamagedFirstLanguageIsPassedOverAndNamed) {
+    auto bad = lengthByte(makeRecords({{1, "x"}}), 0);
+    auto deut = makeRecords({{3, "drei"}});
+    std::string path = writeFile(makeLangFile({{"AAAA", bad}, {"DEUT", deut}}));
+    ASSERT_TRUE(open(path));
+    EXPECT_EQ(toString(m_doc.currentLanguage()), "DEUT");
+    EXPECT_EQ(std::vector<std::uint8_t>(m_doc.list().records().begin(), m_doc.list().records().end()), deut);
+    EXPECT_EQ(m_doc.damageReport(), path + ": language 'AAAA': subtitle record 1 at byte 0 has a length byte of 0");
+}
+
+TEST_F(SubtitleDocumentTest, FileWithNoLanguageThatLoadsIsRefused) {
+    std::string path = writeFile(makeLangFile({{"AAAA", lengthByte(makeRecords({{1, "x"}}), 0)}}));
+    auto loaded = open(path);
+    ASSERT_FALSE(loaded);
+    EXPECT_EQ(loaded.error().message,
+              path + " is not valid subtitle file.\n" + path +
+                  ": language 'AAAA': subtitle record 1 at byte 0 has a length byte of 0");
+    EXPECT_FALSE(m_doc.fileOpen());
+    EXPECT_TRUE(m_doc.damageReport().empty());
+}
+
+// A copy that stopped early: the languages before the cut load whole, the cut
+// one its whole records, the user is told, and Save writes a sound file that
+// keeps all of it.
+struct CutCase {
+    const char* name;
+    std::size_t drop;             // bytes cut off the end of the file
+    int lastWholeRecords;         // of the last language's three; -1: its header is gone too
+    const char* report;
+};
+
+class CutShortFile : public SubtitleDocumentTest, public ::testing::WithParamInterface<CutCase> {};
+
+TEST_P(CutShortFile, OpensWithWhatIsThereAndSavesIt) {
+    auto first = makeRecords({{1, "one"}, {2, ""}});
+    auto second = makeRecords({{3, "two"}});
+    std::vector<std::pair<std::uint32_t, std::string>> lastRecords = {{10, "alpha"}, {20, "beta"}, {30, "gamma"}};
+    auto bytes = makeLangFile({{"AAAA", first}, {"MMMM", second}, {"ZULU", makeRecords(lastRecords)}});
+    bytes.resize(bytes.size() - GetParam().drop);
+    std::string path = writeFile(bytes);
+    ASSERT_TRUE(open(path));
+    EXPECT_NE(m_doc.damageReport().find(GetParam().report), std::string::npos) << m_doc.damageReport();
+    EXPECT_EQ(std::vector<std::uint8_t>(m_doc.list().records().begin(), m_doc.list().records().end()), first);
+    const bool lastListed = GetParam().lastWholeRecords >= 0;
+    std::vector<std::string> languages = {"AAAA", "MMMM"};
+    if (lastListed) languages.push_back("ZULU");
+    EXPECT_EQ(codes(m_doc.languages()), languages);
+    std::vector<std::uint8_t> kept;
+    if (lastListed) {
+        ASSERT_TRUE(m_doc.selectLanguage(makeFourCC("ZULU")));
+        kept = makeRecords({lastRecords.begin(), lastRecords.begin() + GetParam().lastWholeRecords});
+        EXPECT_EQ(std::vector<std::uint8_t>(m_doc.list().records().begin(), m_doc.list().records().end()), kept);
+    }
+
+    // Saving another language copies the cut one's whole records.
+    ASSERT_TRUE(m_doc.selectLanguage(makeFourCC("MMMM")));
+    ASSERT_TRUE(m_doc.save(path));
+    auto chunks = savedChunks(path);
+    ASSERT_EQ(chunks.size(), languages.size());
+    EXPECT_EQ(chunks[0].data, first);
+    if (lastListed) {
+        EXPECT_EQ(chunks[1].id, "ZULU");
+        EXPECT_EQ(chunks[1].data, kept);
+    }
+    EXPECT_EQ(chunks.back().id, "MMMM");
+    EXPECT_EQ(chunks.back().data, second);
+    EXPECT_TRUE(m_doc.damageReport().empty());
+}
+
+// The last language holds 32 bytes: records of 11, 10 and 11 bytes.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CutShortFile,
+    ::testing::Values(CutCase{"InTheLastRecord", 3, 2, "'ZULU', does (29 of its 32 bytes are there)"},
+                      CutCase{"AfterTheFirstRecord", 21, 1, "'ZULU', does (11 of its 32 bytes"},
+                      CutCase{"InTheFirstRecord", 30, 0, "'ZULU', does (2 of its 32 bytes"},
+                      CutCase{"InTheLanguagesHeader", 36, -1, "movie.iff ends 36 bytes before the end its header gives"}),
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+TEST_F(SubtitleDocumentTest, MissingLastPadByteIsNoDamage) {
+    auto odd = makeRecords({{1, "ab"}});  // 8 bytes
+    odd.push_back(0);
+    odd[4] = 4;  // 9 bytes: the chunk needs a pad byte
+    auto bytes = makeLangFile({{"ENGL", odd}});
+    bytes.pop_back();  // the pad, which the group's size still counts
+    std::string path = writeFile(bytes);
+    ASSERT_TRUE(open(path));
+    EXPECT_TRUE(m_doc.damageReport().empty()) << m_doc.damageReport();
+    EXPECT_EQ(std::vector<std::uint8_t>(m_doc.list().records().begin(), m_doc.list().records().end()), odd);
+    ASSERT_TRUE(m_doc.save(path));
+    EXPECT_EQ(testing::readBytes(path), makeLangFile({{"ENGL", odd}}));
+}
+
+TEST_F(SubtitleDocumentTest, FileCutAfterOpeningIsNotSavedOverUnseen) {
+    auto bytes = makeLangFile({{"AAAA", makeRecords({{1, "a"}})}, {"BBBB", makeRecords({{2, "bb"}, {3, "ccc"}})}});
+    std::string path = writeFile(bytes);
+    ASSERT_TRUE(open(path));
+    bytes.resize(bytes.size() - 4);
+    testing::writeBytes(path, bytes);
+    auto saved = m_doc.save(path);
+    ASSERT_FALSE(saved);
+    EXPECT_NE(saved.error().message.find("has been cut short since it was opened"), std::string::npos);
+    EXPECT_EQ(testing::readBytes(path), bytes);
+}
+
+struct MessageCase {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+    bool detail;  // a line of our own follows the quoted message
+};
+
+class NotValidMessage : public SubtitleDocumentTest, public ::testing::WithParamInterface<MessageCase> {};
+
+TEST_P(NotValidMessage, IsExactWithDetailBelow) {
+    std::string path = writeFile(GetParam().bytes);
+    auto loaded = open(path);
+    ASSERT_FALSE(loaded);
+    const std::string& message = loaded.error().message;
+    const std::string quotedMessage = path + " is not valid subtitle file.";
+    if (!GetParam().detail) {
+        EXPECT_EQ(message, quotedMessage);
+    } else {
+        EXPECT_EQ(message.substr(0, quotedMessage.size() + 1), quotedMessage + "\n");
+        EXPECT_GT(message.size(), quotedMessage.size() + 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NotValidMessage,
+    ::testing::Values(MessageCase{"PlainText", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '\n'}, false},
+                      MessageCase{"OtherForm", {'F', 'O', 'R', 'M', 0, 0, 0, 4, 'X', 'X', 'X', 'X'}, false},
+                      MessageCase{"LanguageTooLarge", oversizedLanguage(), true},
+                      MessageCase{"ChunkPastItsGroup", {'F', 'O', 'R', 'M', 0, 0, 0, 14, 'L', 'A', 'N', 'G', 'E', 'N',
+                                                        'G', 'L', 0, 0, 0, 9, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0},
+                                  true}),
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST_F(SubtitleDocumentTest, LockHandsOutTheChangedFlagOnce) {
     SubtitleList* list = nullptr;

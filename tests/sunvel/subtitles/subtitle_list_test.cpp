@@ -54,8 +54,27 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, SubtitleListRefuses,
     ::testing::Values(RefusedCase{"TextPastEnd", truncated(makeRecords({{1, "one"}, {2, "two"}}), 1)},
                       RefusedCase{"HeaderPastEnd", truncated(makeRecords({{1, "one"}}), 6)},
-                      RefusedCase{"TooLarge", std::vector<std::uint8_t>(kMaxRecordBytes + 1, 0)}),
+                      RefusedCase{"TooLarge", std::vector<std::uint8_t>(kMaxRecordBytes + 1, 0)},
+                      RefusedCase{"ZeroLength", std::vector<std::uint8_t>{1, 0, 0, 0, 0}},
+                      RefusedCase{"NoClosingZero", std::vector<std::uint8_t>{1, 0, 0, 0, 2, 'a', 'b'}}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+// Every faulty record is named with its number and byte; the walk stops
+// only where the next record cannot be found.
+TEST(SubtitleRecordProblems, AreAllNamed) {
+    std::vector<std::uint8_t> tail = {9, 0, 0, 0, 3, 'x', 'y', 'z', 5, 0, 0};
+    std::vector<std::uint8_t> all = makeRecords({{1, "ok"}});
+    all.insert(all.end(), {0, 0, 0, 0, 0});  // frame 0 and a length byte of 0
+    all.insert(all.end(), tail.begin(), tail.end());
+    auto problems = findRecordProblems(all);
+    ASSERT_EQ(problems.size(), 3u);
+    EXPECT_EQ(describeRecordProblem(problems[0]), "subtitle record 2 at byte 8 has a length byte of 0");
+    EXPECT_EQ(describeRecordProblem(problems[1]), "subtitle record 3 at byte 13 has no closing zero byte");
+    EXPECT_EQ(describeRecordProblem(problems[2]), "subtitle record 4 at byte 21 is cut short by the end of its language chunk");
+    EXPECT_EQ(wholeRecordsLength(all), 21u);
+    EXPECT_EQ(decodeRecords(all).size(), 3u);
+    EXPECT_TRUE(findRecordProblems(makeRecords({{1, "a"}, {2, ""}})).empty());
+}
 
 TEST(SubtitleList, TakesExactlyTheLargestList) {
     // 299,996 bytes of 260-byte records (254 characters) and one filler.

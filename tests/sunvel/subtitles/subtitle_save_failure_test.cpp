@@ -49,8 +49,7 @@ TEST_F(SaveFailure, ReadOnlyTargetIsNotReplaced) {
     ASSERT_EQ(::chmod(m_path.c_str(), 0444), 0);
     auto saved = m_doc.save(m_path);
     ASSERT_FALSE(saved);
-    EXPECT_EQ(saved.error().message.rfind("Write failed on file " + m_path + ". (Read-only?)", 0), 0u)
-        << saved.error().message;
+    EXPECT_EQ(saved.error().message, "Write failed on file " + m_path + ". (Read-only?)\nThe file is read-only.");
     expectUntouched();
 }
 
@@ -85,6 +84,8 @@ TEST_P(SaveDiskFull, OldFileSurvives) {
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previousHandler);
     ASSERT_FALSE(result);
+    const std::string quoted = "Write failed on file " + m_path + ". (Read-only?)\n";
+    EXPECT_EQ(result.error().message.substr(0, quoted.size()), quoted);
     EXPECT_NE(result.error().message.find("4614"), std::string::npos) << result.error().message;
     expectUntouched();
     // The document still works: a save with room succeeds.

@@ -104,7 +104,11 @@ TEST_P(MethodTest, MembersReadBackThroughTheReader) {
 
     auto image = loadArchive(path);
     ASSERT_TRUE(image.ok());
-    for (const auto& d : image->tables.descriptors) EXPECT_EQ(d.method(), c.expected);
+    ASSERT_TRUE(image->namesMember.has_value());
+    for (std::uint32_t i = 0; i < image->tables.descriptors.size(); ++i)
+        if (i != image->namesMember) {
+            EXPECT_EQ(image->tables.descriptors[i].method(), c.expected);
+        }
     ASSERT_TRUE(ventrix::file::tree_add(path).ok());
     for (const MemberInput& member : members) EXPECT_EQ(readMember(member.name), member.data) << member.name;
 }
@@ -184,6 +188,8 @@ std::vector<std::string> longCollidingNames() {
 INSTANTIATE_TEST_SUITE_P(Names, RefusedBuildTest,
                          ::testing::Values(RefusedBuildCase{"Duplicate", {"a.txt", "b", "a.txt"}},
                                            RefusedBuildCase{"Empty", {""}},
+                                           RefusedBuildCase{"LineBreak", {"a\nb"}},
+                                           RefusedBuildCase{"NamesMemberName", {"<arcbuild names>"}},
                                            RefusedBuildCase{"CollidingAndTooLong", longCollidingNames()}),
                          [](const auto& p) { return std::string(p.param.name); });
 
@@ -202,11 +208,13 @@ TEST_F(ArcbuildTest, BuildListExtractVerifyFromAFolder) {
               0)
         << m_err.str();
 
-    ASSERT_EQ(run({"list", archive, "ventrix.cfg"}), 0);
+    // Every name is known from the names member the build stored.
+    ASSERT_EQ(run({"list", archive}), 0);
     EXPECT_NE(m_out.str().find("lz      ventrix.cfg"), std::string::npos) << m_out.str();
+    EXPECT_NE(m_out.str().find("lz      art\\logo.bmp"), std::string::npos) << m_out.str();
     EXPECT_NE(m_out.str().find("raw     " + one), std::string::npos) << m_out.str();
     EXPECT_NE(m_out.str().find("raw     " + two), std::string::npos);
-    EXPECT_NE(m_out.str().find("?"), std::string::npos);  // art\logo.bmp is not known
+    EXPECT_EQ(m_out.str().find("  ?"), std::string::npos);
 
     const fs::path out = m_dir / "out";
     ASSERT_EQ(run({"extract", archive, "-C", out.string(), "art\\logo.bmp", "ventrix.cfg"}), 0)
@@ -216,10 +224,12 @@ TEST_F(ArcbuildTest, BuildListExtractVerifyFromAFolder) {
     ASSERT_EQ(run({"extract", archive, "-C", (m_dir / "all").string()}), 0);
     EXPECT_EQ(*kelvra::readWholeFile(m_dir / "all" / one), a);
     EXPECT_EQ(*kelvra::readWholeFile(m_dir / "all" / two), b);
-    EXPECT_NE(m_err.str().find("2 members have no known name"), std::string::npos);
+    EXPECT_EQ(*kelvra::readWholeFile(m_dir / "all" / "art" / "logo.bmp"), logo);
+    EXPECT_EQ(m_err.str().find("no known name"), std::string::npos) << m_err.str();
+    EXPECT_FALSE(fs::exists(m_dir / "all" / "<arcbuild names>"));
 
     EXPECT_EQ(run({"verify", archive}), 0);
-    EXPECT_NE(m_out.str().find("4 passed, 0 failed"), std::string::npos);
+    EXPECT_NE(m_out.str().find("5 passed, 0 failed"), std::string::npos) << m_out.str();
     EXPECT_EQ(run({"extract", archive, "missing.txt"}), 1);
 }
 
@@ -234,7 +244,8 @@ TEST_F(ArcbuildTest, VerifyFindsADamagedMember) {
     bytes[victim.offset] = 0xFC;  // ends the stream before any output
     ASSERT_TRUE(kelvra::writeFileAtomically(path, bytes).ok());
     EXPECT_EQ(run({"verify", path.string(), "--names", "/dev/null"}), 1);
-    EXPECT_NE(m_out.str().find("1 passed, 1 failed"), std::string::npos) << m_out.str();
+    EXPECT_NE(m_out.str().find("member 1 (bad): "), std::string::npos) << m_out.str();
+    EXPECT_NE(m_out.str().find("2 passed, 1 failed"), std::string::npos) << m_out.str();  // the names member passes
 }
 
 struct UsageCase {
@@ -256,7 +267,8 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{"BuildWithoutInputs", {"build", "-o", "x.tre"}},
                       UsageCase{"UnknownMethod", {"build", "-o", "x.tre", "-m", "zip", "x"}},
                       UsageCase{"BadDictionary", {"build", "-o", "x.tre", "--dcl-dict", "512", "x"}},
-                      UsageCase{"ListWithoutArchive", {"list"}}),
+                      UsageCase{"ListWithoutArchive", {"list"}},
+                      UsageCase{"ListUnknownOption", {"list", "x.tre", "--recovr"}}),
     [](const auto& p) { return std::string(p.param.name); });
 
 struct PathCase {

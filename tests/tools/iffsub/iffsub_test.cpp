@@ -86,7 +86,8 @@ TEST_F(Iffsub, ImportIntoANewFile) {
     std::string file = m_dir.file("new.iff");
     Outcome result = run({"import", srt, "--lang", "ENGL", "--fps", "10", "-o", file});
     EXPECT_EQ(result.status, kExitOk) << result.err;
-    EXPECT_NE(result.err.find("in.srt:1: cannot represent U+20AC"), std::string::npos) << result.err;
+    // The euro sign is on the cue's first text line, line 3 of the file.
+    EXPECT_NE(result.err.find("in.srt:3: cannot represent U+20AC"), std::string::npos) << result.err;
     auto saved = chunks(file);
     ASSERT_EQ(saved.size(), 1u);
     EXPECT_EQ(saved[0].id, "ENGL");
@@ -110,6 +111,99 @@ TEST_F(Iffsub, ImportKeepsOtherLanguages) {
     EXPECT_EQ(saved[1].data, fran);
     EXPECT_EQ(saved[2].id, "ENGL");
     EXPECT_EQ(saved[2].data, makeRecords({{0, "new"}, {25, ""}}));
+}
+
+// Records the editor refuses are reported with the file, the language and
+// the record's number and byte, and the exit status says so; dump still lists
+// what it can read, export writes nothing.
+struct BadRecordCase {
+    const char* name;
+    std::vector<std::uint8_t> records;
+    const char* dumped;
+    std::vector<std::string> reports;
+};
+
+std::vector<std::uint8_t> withByte(std::vector<std::uint8_t> bytes, std::size_t at, std::uint8_t value) {
+    bytes[at] = value;
+    return bytes;
+}
+
+class IffsubBadRecords : public Iffsub, public ::testing::WithParamInterface<BadRecordCase> {};
+
+TEST_P(IffsubBadRecords, DumpAndExportReportThem) {
+    std::string file = m_dir.file("m.iff");
+    subtitles::testing::writeBytes(file, makeLangFile({{"DEUT", makeRecords({{1, "gut"}})}, {"ENGL", GetParam().records}}));
+    Outcome dumped = run({"dump", file, "--lang", "ENGL"});
+    EXPECT_EQ(dumped.status, kExitFailed);
+    EXPECT_EQ(dumped.out, GetParam().dumped);
+    for (const std::string& report : GetParam().reports)
+        EXPECT_NE(dumped.err.find("iffsub: " + file + ": language 'ENGL': " + report), std::string::npos) << dumped.err;
+
+    std::string srt = m_dir.file("out.srt");
+    Outcome exported = run({"export", file, "--lang", "ENGL", "--fps", "25", "-o", srt});
+    EXPECT_EQ(exported.status, kExitFailed);
+    for (const std::string& report : GetParam().reports)
+        EXPECT_NE(exported.err.find(report), std::string::npos) << exported.err;
+    EXPECT_EQ(m_dir.listing(), std::vector<std::string>{"m.iff"});
+
+    // The sound language next to it is read as ever.
+    EXPECT_EQ(run({"dump", file, "--lang", "DEUT"}).status, kExitOk);
+    EXPECT_EQ(run({"langs", file}).out, "DEUT\nENGL\n");
+}
+
+std::vector<std::uint8_t> joined(std::vector<std::vector<std::uint8_t>> parts) {
+    std::vector<std::uint8_t> out;
+    for (const auto& part : parts) out.insert(out.end(), part.begin(), part.end());
+    return out;
+}
+
+const std::vector<std::uint8_t> kZeroLengthAtFrame9 = {9, 0, 0, 0, 0};
+const std::vector<std::uint8_t> kUnterminatedAzq = {5, 0, 0, 0, 3, 'a', 'z', 'q'};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IffsubBadRecords,
+    ::testing::Values(
+        BadRecordCase{"LengthZero", joined({makeRecords({{5, "a"}}), kZeroLengthAtFrame9, makeRecords({{12, "c"}})}),
+                      "5\ta\n9\t\n12\tc\n", {"subtitle record 2 at byte 7 has a length byte of 0"}},
+        BadRecordCase{"NoClosingZero", joined({kUnterminatedAzq, makeRecords({{7, "c"}})}), "5\tazq\n7\tc\n",
+                      {"subtitle record 1 at byte 0 has no closing zero byte"}},
+        BadRecordCase{"Both", joined({kUnterminatedAzq, kZeroLengthAtFrame9, makeRecords({{12, "c"}})}),
+                      "5\tazq\n9\t\n12\tc\n",
+                      {"subtitle record 1 at byte 0 has no closing zero byte",
+                       "subtitle record 2 at byte 8 has a length byte of 0"}}),
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+TEST_F(Iffsub, FileCutShortIsReadAsFarAsItGoes) {
+    std::string file = m_dir.file("cut.iff");
+    auto bytes = makeLangFile({{"ENGL", makeRecords({{1, "one"}, {2, "two"}})}});
+    bytes.resize(bytes.size() - 2);
+    subtitles::testing::writeBytes(file, bytes);
+    Outcome dumped = run({"dump", file, "--lang", "ENGL"});
+    EXPECT_EQ(dumped.status, kExitFailed);
+    EXPECT_EQ(dumped.out, "1\tone\n");
+    EXPECT_NE(dumped.err.find(file + " ends before its last language, 'ENGL', does (16 of its 18 bytes are there)"),
+              std::string::npos)
+        << dumped.err;
+    EXPECT_NE(dumped.err.find("language 'ENGL': the file ends after 16 of its 18 bytes"), std::string::npos);
+}
+
+TEST_F(Iffsub, ImportReplacesADamagedLanguageAndKeepsTheOthers) {
+    std::string file = m_dir.file("m.iff");
+    auto bad = withByte(makeRecords({{1, "x"}}), 4, 0);
+    auto deut = makeRecords({{2, "Hallo"}});
+    subtitles::testing::writeBytes(file, makeLangFile({{"ENGL", bad}, {"DEUT", deut}, {"FRAN", bad}}));
+    std::string srt = m_dir.file("in.srt");
+    writeText(srt, "1\n00:00:00,000 --> 00:00:01,000\nfixed\n\n");
+    Outcome result = run({"import", srt, "--lang", "ENGL", "--fps", "25", "-o", file});
+    EXPECT_EQ(result.status, kExitOk) << result.err;
+    auto saved = chunks(file);
+    ASSERT_EQ(saved.size(), 3u);
+    EXPECT_EQ(saved[0].id, "DEUT");
+    EXPECT_EQ(saved[0].data, deut);
+    EXPECT_EQ(saved[1].id, "FRAN");
+    EXPECT_EQ(saved[1].data, bad);
+    EXPECT_EQ(saved[2].id, "ENGL");
+    EXPECT_EQ(saved[2].data, makeRecords({{0, "fixed"}, {25, ""}}));
 }
 
 struct RoundTripCase {

@@ -298,13 +298,22 @@ struct CorruptMemberCase {
 
 class CorruptMemberTest : public TreesTest, public ::testing::WithParamInterface<CorruptMemberCase> {};
 
-TEST_P(CorruptMemberTest, FailsToOpenAndFreesItsHandle) {
+TEST_P(CorruptMemberTest, FailsToOpenFreesItsHandleAndHidesNothing) {
     TestArchive archive;
     archive.members = {GetParam().make(), kelvra_test::rawMember("fine", bytesOf("fine"))};
     ASSERT_TRUE(tree_add(write("a.tre", archive)).ok());
     EXPECT_EQ(tree_open("bad"), NULL_TREE_HANDLE);
     EXPECT_EQ(tree_problems().size(), 1u);
     EXPECT_EQ(tree_open("fine"), 0);  // the failed open left handle 0 free
+    tree_close(0);
+
+    // The corrupt member does not hide the same name in an archive added later.
+    TestArchive later;
+    later.members = {kelvra_test::rawMember("bad", bytesOf("good after all"))};
+    ASSERT_TRUE(tree_add(write("b.tre", later)).ok());
+    const int handle = tree_open("bad");
+    ASSERT_NE(handle, NULL_TREE_HANDLE);
+    EXPECT_EQ(readWhole(handle), bytesOf("good after all"));
 }
 
 kelvra_test::TestMember withFullSize(kelvra_test::TestMember member, std::uint32_t fullSize) {
@@ -334,31 +343,75 @@ INSTANTIATE_TEST_SUITE_P(
                           [] { return kelvra_test::TestMember{"bad", {0xFC}, (1u << 30) | 1, 0xFFFFFFF0}; }}),
     [](const auto& p) { return std::string(p.param.name); });
 
-TEST_F(TreesTest, HashEntryPointingPastTheDescriptorsFindsNothing) {
-    TestArchive archive;
-    archive.members = {kelvra_test::rawMember("member", bytesOf("x"))};
-    archive.layOut();
-    archive.hashTree[0].second = 5;
-    ASSERT_TRUE(tree_add(write("a.tre", archive.bytes())).ok());
-    EXPECT_EQ(tree_open("member"), NULL_TREE_HANDLE);
-}
+// A damaged archive added before a good one holding the same names: the
+// damaged one is refused when added, with the reason kept for debug mode, and
+// every name resolves in the good one.
+struct DamagedTablesCase {
+    std::string name;
+    std::function<void(TestArchive&)> damage;
+    std::string reason;
+};
 
-TEST_F(TreesTest, MalformedCollisionRecordsFindNothing) {
-    const auto [one, two] = kelvra_test::findCollidingNames();
-    for (std::size_t cut = 1; cut < 12; ++cut) {
+void PrintTo(const DamagedTablesCase& c, std::ostream* os) { *os << c.name; }
+
+class DamagedTablesTest : public TreesTest, public ::testing::WithParamInterface<DamagedTablesCase> {};
+
+TEST_P(DamagedTablesTest, ArchiveIsRefusedAndDoesNotHideTheNextOne) {
+    const auto colliding = kelvra_test::findCollidingNames();
+    const std::string one = colliding.first, two = colliding.second;
+    auto archiveWith = [&](const std::string& tag) {
         TestArchive archive;
-        archive.members = {kelvra_test::rawMember(one, bytesOf("one")),
-                           kelvra_test::rawMember(two, bytesOf("two"))};
+        archive.members = {kelvra_test::rawMember(one, bytesOf(tag + " one")),
+                           kelvra_test::rawMember(two, bytesOf(tag + " two")),
+                           kelvra_test::lzMember("member", bytesOf(tag + " member"))};
         archive.layOut();
-        // Keep the first record whole and cut into the second one.
-        const std::size_t firstRecord = 1 + one.size() + 1 + 4;
-        archive.collisionList.resize(firstRecord + cut);
-        ASSERT_TRUE(tree_add(write("a.tre", archive.bytes())).ok());
-        EXPECT_NE(tree_open(one), NULL_TREE_HANDLE);
-        EXPECT_EQ(tree_open(two), NULL_TREE_HANDLE) << cut;
-        tree_close_all();
+        return archive;
+    };
+    TestArchive damaged = archiveWith("damaged");
+    GetParam().damage(damaged);
+    EXPECT_FALSE(tree_add(write("damaged.tre", damaged.bytes())).ok());
+    ASSERT_TRUE(tree_add(write("good.tre", archiveWith("good").bytes())).ok());
+    EXPECT_EQ(tree_archive_count(), 1u);
+    ASSERT_EQ(tree_problems().size(), 1u);
+    EXPECT_NE(tree_problems()[0].find("damaged.tre"), std::string::npos);
+    EXPECT_NE(tree_problems()[0].find(GetParam().reason), std::string::npos) << tree_problems()[0];
+    for (const std::string& name : {one, two, std::string("member")}) {
+        const int handle = tree_open(name);
+        ASSERT_NE(handle, NULL_TREE_HANDLE) << name;
+        const std::string text = [&] { const Bytes b = readWhole(handle); return std::string(b.begin(), b.end()); }();
+        EXPECT_EQ(text.substr(0, 4), "good") << name;
+        tree_close(handle);
     }
 }
+
+std::size_t firstRecordSize(const TestArchive& archive) { return 1u + archive.collisionList[0] + 4u; }
+
+std::vector<DamagedTablesCase> damagedTablesCases() {
+    auto entryOf = [](TestArchive& a, std::uint32_t index) -> std::uint32_t& {
+        for (auto& entry : a.hashTree)
+            if (entry.second == index) return entry.second;
+        return a.hashTree[0].second;
+    };
+    std::vector<DamagedTablesCase> cases = {
+        {"HashEntryFarPastTheDescriptors", [=](TestArchive& a) { entryOf(a, 2) = 5; }, "names member 5 of 3"},
+        {"HashEntryJustPastTheDescriptors", [=](TestArchive& a) { entryOf(a, 2) = 3; }, "names member 3 of 3"},
+        {"HashEntryNegative", [=](TestArchive& a) { entryOf(a, 2) = 0x80000000u; }, "names member"},
+        {"SharedHashWithoutCollisionList", [](TestArchive& a) { a.collisionList.clear(); }, "no collision list"},
+        {"CollisionRecordPastTheDescriptors",
+         [](TestArchive& a) { a.collisionList[firstRecordSize(a) - 4] = 3; }, "collision record 0 names member"},
+        {"CollisionRecordOfLengthZero", [](TestArchive& a) { a.collisionList[firstRecordSize(a)] = 0; }, "name length of 0"},
+        {"CollisionRecordOfNegativeLength", [](TestArchive& a) { a.collisionList[0] = 0x80; }, "name length of -128"},
+        {"CollisionRecordLongerThanTheList", [](TestArchive& a) { a.collisionList[firstRecordSize(a)] = 100; }, "runs past"},
+    };
+    // Keep the first record whole and cut into the second one anywhere.
+    for (std::size_t cut = 1; cut < 12; ++cut)
+        cases.push_back({"SecondCollisionRecordCutAfter" + std::to_string(cut),
+                         [cut](TestArchive& a) { a.collisionList.resize(firstRecordSize(a) + cut); }, "runs past"});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, DamagedTablesTest, ::testing::ValuesIn(damagedTablesCases()),
+                         [](const auto& p) { return p.param.name; });
 
 TEST_F(TreesTest, CloseAllEmptiesTheSearchList) {
     TestArchive archive;

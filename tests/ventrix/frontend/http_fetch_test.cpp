@@ -78,7 +78,7 @@ TEST(HttpFetchTest, ReceivesTheWholeReplyInSeveralBlocks) {
 TEST(HttpFetchTest, AddressWithoutPathRequestsTheRoot) {
     TestHttpServer server(Reply::Body, body(5));
     Bytes out;
-    EXPECT_EQ(http_fetch("http://localhost:" + std::to_string(server.port()), out), 5u);
+    EXPECT_EQ(http_fetch("http://127.0.0.1:" + std::to_string(server.port()), out), 5u);
     EXPECT_EQ(server.request(), "GET /\n");
 }
 

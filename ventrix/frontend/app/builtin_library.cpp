@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "ventrix/frontend/app/file_type.h"
-#include "ventrix/frontend/app/records.h"
+#include "ventrix/frontend/platform/records.h"
 #include "ventrix/frontend/app/registry_type.h"
 #include "ventrix/frontend/app/script_type.h"
 #include "ventrix/frontend/app/string_type.h"

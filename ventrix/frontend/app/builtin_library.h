@@ -4,8 +4,8 @@
 // `--check` and the tests that run scripts in-process.
 #pragma once
 
-#include "ventrix/frontend/app/builtin_types.h"
-#include "ventrix/frontend/app/platform.h"
+#include "ventrix/frontend/platform/builtin_types.h"
+#include "ventrix/frontend/platform/platform.h"
 #include "ventrix/script/registry.h"
 
 namespace ventrix::app {

@@ -1,15 +1,17 @@
 // `file` objects over C stdio streams. Paths go through the DOS drives and
-// case-insensitive names; lines read drop the carriage return that text
-// mode drops on Windows, so files from a CD read the same on both.
+// case-insensitive names; lines are read as Windows text mode reads them
+// (CR-LF becomes LF), so files from a CD read the same on both.
 #include "ventrix/frontend/app/file_type.h"
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <string_view>
 
 #include "ventrix/frontend/app/app_services.h"
-#include "ventrix/frontend/app/builtin_types.h"
-#include "ventrix/frontend/app/records.h"
+#include "ventrix/frontend/platform/builtin_types.h"
+#include "ventrix/frontend/platform/records.h"
 #include "ventrix/frontend/windows/directory_creation.h"
 #include "ventrix/script/signature.h"
 
@@ -33,6 +35,9 @@ script::Value openWith(CallRecord* record, const char* mode, bool makeFolders) {
     const std::string_view name = textArgument(record, 1);
     if (name.empty()) return result(false);
     const auto path = hostPath(name);
+    // A folder opens for reading on this system but never on Windows.
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) return result(false);
     std::FILE* stream = std::fopen(path.c_str(), mode);
     if (stream == nullptr && makeFolders &&
         windows::createPathDirectories(name, [](std::string_view p) { return hostPath(p); }))
@@ -61,18 +66,34 @@ script::Value nativeWritestr(CallRecord* record) {
     return result(any);
 }
 
+// One line as a Windows text-mode stream gives it: each CR-LF read as LF
+// first, then at most kLineBytes - 1 characters, the newline included when
+// it fits. Returns the length; 0 at the end of the file.
+std::size_t readTextLine(std::FILE* stream, char (&line)[kLineBytes]) {
+    std::size_t length = 0;
+    while (length < kLineBytes - 1) {
+        int c = std::getc(stream);
+        if (c == EOF) break;
+        if (c == '\r') {
+            const int next = std::getc(stream);
+            if (next == '\n') c = '\n';
+            else if (next != EOF) std::ungetc(next, stream);
+        }
+        line[length++] = static_cast<char>(c);
+        if (c == '\n') break;
+    }
+    line[length] = '\0';
+    return length;
+}
+
 script::Value nativeReadline(CallRecord* record) {
     const auto& f = instanceOf<FileRecord>(record);
     if (f.stream == 0) return result(false);
     char line[kLineBytes];
-    if (std::fgets(line, sizeof line, streamOf(f)) == nullptr) {
+    const std::size_t length = readTextLine(streamOf(f), line);
+    if (length == 0) {
         // End of file leaves the string as it was; only a read error fails.
         return result(!std::ferror(streamOf(f)));
-    }
-    std::size_t length = std::strlen(line);
-    if (length >= 2 && line[length - 2] == '\r' && line[length - 1] == '\n') {
-        line[length - 2] = '\n';
-        line[--length] = '\0';
     }
     auto& s = objectArgument<StringRecord>(record, 1);
     s.reserve(kLineBytes);

@@ -10,27 +10,17 @@
 namespace ventrix::app {
 
 HeadlessPlatform::HeadlessPlatform(std::ostream& out, HeadlessSettings settings)
-    : m_out(out),
-      m_answers(settings.answers.begin(), settings.answers.end()),
+    : m_run(out, settings.answers),
       m_allowExec(settings.allowExec),
       m_allowRemoteScripts(settings.allowRemoteScripts) {}
 
 int HeadlessPlatform::messageBox(std::string_view caption, std::string_view text, std::uint32_t) {
-    m_out << "[box] " << caption << '\n' << text;
-    if (text.empty() || text.back() != '\n') m_out << '\n';
-    m_out.flush();
+    m_run.printBox(caption, text);
     return kBoxResultOk;
 }
 
-std::optional<std::string> HeadlessPlatform::takeAnswer() {
-    if (m_answers.empty()) return std::nullopt;
-    std::string answer = std::move(m_answers.front());
-    m_answers.pop_front();
-    return answer;
-}
-
 bool HeadlessPlatform::runProgram(std::string_view commandLine, int) {
-    printLine(std::string("[exec] ").append(commandLine));
+    m_run.printLine(std::string("[exec] ").append(commandLine));
     if (!m_allowExec) return false;
     // A window state has no meaning for a program started without windows.
     auto context = kelvra::process::defaultResolveContext(driveMap());

@@ -1,15 +1,17 @@
 // The headless backend of the Platform seam: every box becomes transcript
 // lines on an output stream, every window's result comes from the queue of
 // `--answer` texts, and programs start only when `--allow-exec` allows it.
-// Used by the `ventrix` program (the only backend for now) and by tests.
+// Used by `ventrix --headless`, `--check` and by tests.
 #pragma once
 
-#include <deque>
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include "ventrix/frontend/app/platform.h"
+#include "ventrix/frontend/app/movie_check.h"
+#include "ventrix/frontend/platform/platform.h"
+#include "ventrix/frontend/platform/scripted_run.h"
+#include "ventrix/frontend/windows/headless_windows.h"
 
 namespace ventrix::app {
 
@@ -23,10 +25,9 @@ class HeadlessPlatform final : public Platform {
 public:
     HeadlessPlatform(std::ostream& out, HeadlessSettings settings);
 
-    bool headless() const override { return true; }
     int messageBox(std::string_view caption, std::string_view text, std::uint32_t flags) override;
-    std::optional<std::string> takeAnswer() override;
-    std::ostream& transcript() override { return m_out; }
+    windows::WindowBackend& windowBackend() override { return m_windows; }
+    ScriptedRun* scriptedRun() override { return &m_run; }
     bool runProgram(std::string_view commandLine, int showState) override;
     bool allowExec() const override { return m_allowExec; }
     bool allowRemoteScripts() const override { return m_allowRemoteScripts; }
@@ -35,8 +36,8 @@ public:
     std::vector<std::uint8_t> loadResource(std::string_view name, bool* cameFromHttp) override;
 
 private:
-    std::ostream& m_out;
-    std::deque<std::string> m_answers;
+    ScriptedRun m_run;
+    windows::HeadlessWindows m_windows{m_run, movieOpens};
     bool m_allowExec;
     bool m_allowRemoteScripts;
     bool m_debugMode = false;

@@ -1,5 +1,7 @@
 // The `ventrix` program: our own options, the registry pass-throughs, then
-// the start-up sequence on the headless backend (the only one built so far).
+// the start-up sequence in windows when a display exists, or headless when
+// asked (`--headless`, `--check`). Without a display nothing switches modes
+// silently: the program says so and stops.
 #include <iostream>
 #include <string>
 #include <vector>
@@ -7,9 +9,13 @@
 #include "common/registry/reg_export.h"
 #include "common/registry/reg_import.h"
 #include "common/registry/store.h"
+#include "ventrix/frontend/app/builtin_library.h"
 #include "ventrix/frontend/app/headless_platform.h"
 #include "ventrix/frontend/app/options.h"
 #include "ventrix/frontend/app/startup.h"
+#if KELVRA_VENTRIX_WINDOWS
+#include "ventrix/frontend/qt/run_windowed.h"
+#endif
 
 namespace {
 
@@ -45,9 +51,27 @@ int main(int argc, char** argv) {
         std::cerr << "ventrix: " << options.error().message << '\n';
         return 2;
     }
+    if (options->help) {
+        std::cout << ventrix::app::kUsageText
+                  << "\nOptions of this system: --headless, --answer TEXT, --snapshot DIR, --allow-exec,\n"
+                     "--allow-remote-scripts, --check, --disc DIR, --reg-import FILE, --reg-export FILE,\n"
+                     "--help, --version\n";
+        return 0;
+    }
+    if (options->version) {
+        std::cout << ventrix::app::kVersionText << '\n';
+        return 0;
+    }
     if (options->regImport || options->regExport) return runRegistryTransfer(*options);
-    if (!options->headless && !options->check)
-        std::cerr << "ventrix: no window backend in this build, running headless\n";
+    if (!options->headless && !options->check) {
+#if KELVRA_VENTRIX_WINDOWS
+        if (ventrix::qt::displayAvailable()) return ventrix::qt::runWindowed(*options, argc, argv);
+        std::cerr << "ventrix: no display to show windows on; run with --headless for the transcript\n";
+#else
+        std::cerr << "ventrix: this build has no windows; run with --headless for the transcript\n";
+#endif
+        return 1;
+    }
 
     ventrix::app::HeadlessSettings settings;
     settings.answers = options->answers;

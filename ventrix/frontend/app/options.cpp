@@ -39,13 +39,20 @@ kelvra::Result<ProgramOptions> parseProgramOptions(const std::vector<std::string
             options.allowRemoteScripts = true;
         } else if (arg == "--check") {
             options.check = true;
-        } else if (arg == "--answer" || arg == "--disc" || arg == "--reg-import" || arg == "--reg-export") {
+        } else if (arg == "--help") {
+            options.help = true;
+        } else if (arg == "--version") {
+            options.version = true;
+        } else if (arg == "--answer" || arg == "--disc" || arg == "--reg-import" || arg == "--reg-export" ||
+                   arg == "--snapshot") {
             auto text = value(arg);
             if (!text) return text.error();
             if (arg == "--answer") {
                 options.answers.push_back(std::move(text.value()));
             } else if (arg == "--disc") {
                 options.disc = std::filesystem::absolute(text.value());
+            } else if (arg == "--snapshot") {
+                options.snapshot = std::filesystem::absolute(text.value());
             } else if (arg == "--reg-import") {
                 options.regImport = text.value();
             } else {

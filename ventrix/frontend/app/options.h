@@ -22,6 +22,9 @@ struct ProgramOptions {
     bool allowExec = false;                    // --allow-exec
     bool allowRemoteScripts = false;           // --allow-remote-scripts
     bool check = false;                        // --check
+    bool help = false;                         // --help
+    bool version = false;                      // --version
+    std::optional<std::filesystem::path> snapshot;   // --snapshot DIR, made absolute
     std::optional<std::filesystem::path> regImport;  // --reg-import FILE
     std::optional<std::filesystem::path> regExport;  // --reg-export FILE
 };

@@ -7,8 +7,8 @@
 
 #include "common/registry/store.h"
 #include "ventrix/frontend/app/app_services.h"
-#include "ventrix/frontend/app/builtin_types.h"
-#include "ventrix/frontend/app/records.h"
+#include "ventrix/frontend/platform/builtin_types.h"
+#include "ventrix/frontend/platform/records.h"
 #include "ventrix/script/signature.h"
 
 namespace ventrix::app {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "ventrix/frontend/app/builtin_types.h"
-#include "ventrix/frontend/app/platform.h"
-#include "ventrix/frontend/app/records.h"
+#include "ventrix/frontend/platform/builtin_types.h"
+#include "ventrix/frontend/platform/platform.h"
+#include "ventrix/frontend/platform/records.h"
 #include "ventrix/script/compiler.h"
 #include "ventrix/script/machine.h"
 #include "ventrix/script/message_log.h"

@@ -118,7 +118,8 @@ int runVentrix(const ProgramOptions& options, Platform& platform) {
 
     const script::CodeList* program = loadScript(outcome.scriptName, platform);
     if (options.check) {
-        platform.transcript() << script::programMessageLog().text() << std::flush;
+        if (ScriptedRun* run = platform.scriptedRun())
+            run->transcript() << script::programMessageLog().text() << std::flush;
         shutDown();
         return program != nullptr ? 0 : 1;
     }

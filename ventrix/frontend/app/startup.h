@@ -8,7 +8,7 @@
 #include <string>
 
 #include "ventrix/frontend/app/options.h"
-#include "ventrix/frontend/app/platform.h"
+#include "ventrix/frontend/platform/platform.h"
 
 namespace ventrix::app {
 

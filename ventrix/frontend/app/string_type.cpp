@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstring>
 
-#include "ventrix/frontend/app/builtin_types.h"
-#include "ventrix/frontend/app/records.h"
+#include "ventrix/frontend/platform/builtin_types.h"
+#include "ventrix/frontend/platform/records.h"
 #include "ventrix/script/signature.h"
 
 namespace ventrix::app {
@@ -26,8 +26,8 @@ void appendPiece(StringRecord& s, std::string_view piece) {
     std::memcpy(fresh, current.data(), current.size());
     std::memcpy(fresh + current.size(), piece.data(), piece.size());
     fresh[size - 1] = '\0';
-    // The old buffer goes only after both pieces are copied: either may lie in it.
-    delete[] s.buffer();
+    // Either piece may lie in the old buffer, and other fields may still show it.
+    retireText(s.buffer());
     s.data = reinterpret_cast<script::Value>(fresh);
     s.capacity = static_cast<script::Value>(size);
     s.value = s.data;

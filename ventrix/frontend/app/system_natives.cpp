@@ -15,9 +15,9 @@
 
 #include "ventrix/file/trees.h"
 #include "ventrix/frontend/app/app_services.h"
-#include "ventrix/frontend/app/builtin_types.h"
-#include "ventrix/frontend/app/platform.h"
-#include "ventrix/frontend/app/records.h"
+#include "ventrix/frontend/platform/builtin_types.h"
+#include "ventrix/frontend/platform/platform.h"
+#include "ventrix/frontend/platform/records.h"
 #include "ventrix/script/machine.h"
 #include "ventrix/script/signature.h"
 
@@ -42,9 +42,12 @@ SystemRecord& systemRecord() {
 std::optional<std::string> installCommand(std::string_view parent, std::string_view valueName) {
     reg::Store* store = registryStore();
     if (store == nullptr) return std::nullopt;
-    std::string path(parent);
+    // Without a program's own key there is nothing to run: an empty name
+    // would read the value of the parent key itself.
     const char* installKey = script::valueText(systemRecord().install_key);
-    path.append("\\").append(installKey != nullptr ? installKey : "");
+    if (installKey == nullptr || *installKey == '\0') return std::nullopt;
+    std::string path(parent);
+    path.append("\\").append(installKey);
     reg::HKEY key = 0;
     if (store->openKey(reg::HKEY_LOCAL_MACHINE, path, &key) != reg::ERROR_SUCCESS) return std::nullopt;
     reg::ValueData value;
@@ -92,8 +95,10 @@ script::Value nativeRemoveKeys(CallRecord* record) {
     if (store == nullptr) return script::fromNumber(0);
     std::int32_t deleted = 0;
     for (int i = 0; i < record->arg_count; ++i) {
-        if (store->deleteTree(reg::HKEY_LOCAL_MACHINE, textArgument(record, i)) == reg::ERROR_SUCCESS)
-            ++deleted;
+        // An empty name would be HKEY_LOCAL_MACHINE itself, which the store
+        // never deletes; it deletes nothing and does not count.
+        const std::string_view name = textArgument(record, i);
+        if (!name.empty() && store->deleteTree(reg::HKEY_LOCAL_MACHINE, name) == reg::ERROR_SUCCESS) ++deleted;
     }
     return script::fromNumber(deleted);
 }

@@ -3,8 +3,8 @@
 // library makes. It forwards to the window logic when that is linked in.
 #pragma once
 
-#include "ventrix/frontend/app/builtin_types.h"
-#include "ventrix/frontend/app/platform.h"
+#include "ventrix/frontend/platform/builtin_types.h"
+#include "ventrix/frontend/platform/platform.h"
 #include "ventrix/script/registry.h"
 
 namespace ventrix::app {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <span>
 
-#include "ventrix/frontend/app/platform.h"
+#include "ventrix/frontend/platform/platform.h"
 #include "ventrix/frontend/windows/records.h"
 #include "ventrix/frontend/windows/window_backend.h"
 #include "ventrix/script/machine.h"

@@ -103,7 +103,12 @@ bool DialogSession::checkArtwork() {
 
 void DialogSession::arrange() {
     m_client = controlSize(bitmapSize(m_dialog.backdrop_bitmap), m_metrics.edge);
-    m_origin = centredWindowOrigin(m_metrics.fullScreen, m_client);
+    // Centred on the outer size: the client sits inside the frame and caption.
+    const std::int32_t caption = hasTitleBar() ? m_metrics.captionHeight : 0;
+    const Size outer{m_client.w + 2 * m_metrics.dialogFrame.w,
+                     m_client.h + 2 * m_metrics.dialogFrame.h + caption};
+    m_origin = centredWindowOrigin(m_metrics.fullScreen, outer);
+    m_clientOrigin = Point{m_origin.x + m_metrics.dialogFrame.w, m_origin.y + m_metrics.dialogFrame.h + caption};
 
     m_buttons.clear();
     std::vector<ButtonBox> boxes;

@@ -80,7 +80,9 @@ public:
     bool hasTitleBar() const { return fieldNumber(m_dialog.titlebar) != 0; }
 
     Size clientSize() const { return m_client; }
+    // The outer window's top-left corner, and the client area's, on the screen.
     Point windowOrigin() const { return m_origin; }
+    Point clientOrigin() const { return m_clientOrigin; }
     std::optional<Rect> logoControl() const { return m_logo; }
     const std::vector<PlacedButton>& buttons() const { return m_buttons; }
     std::vector<TextRecord*> texts() const;
@@ -110,6 +112,7 @@ private:
 
     Size m_client;
     Point m_origin;
+    Point m_clientOrigin;
     std::optional<Rect> m_logo;
     std::vector<PlacedButton> m_buttons;
 };

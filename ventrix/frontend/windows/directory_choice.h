@@ -8,7 +8,7 @@
 #include <optional>
 #include <string_view>
 
-#include "ventrix/frontend/app/records.h"
+#include "ventrix/frontend/platform/records.h"
 #include "ventrix/frontend/windows/window_backend.h"
 
 namespace ventrix::windows {

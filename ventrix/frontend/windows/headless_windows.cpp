@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 #include <limits>
+#include <vector>
 
 #include "ventrix/frontend/windows/dialog_session.h"
 #include "ventrix/frontend/windows/media_session.h"
@@ -40,7 +41,7 @@ std::int32_t answerNumber(std::string_view answer) {
 }
 
 std::int32_t HeadlessWindows::answerOr(std::int32_t fallback) {
-    const std::optional<std::string> answer = m_platform.takeAnswer();
+    const std::optional<std::string> answer = m_run.takeAnswer();
     return answer ? answerNumber(*answer) : fallback;
 }
 
@@ -54,14 +55,14 @@ std::int32_t HeadlessWindows::runDialog(DialogSession& session) {
             clickThrough(session);
     }
     session.attach(nullptr);
-    m_platform.printLine("[dialog] " + std::string(fieldText(session.dialog().caption)) + " -> " +
+    m_run.printLine("[dialog] " + std::string(fieldText(session.dialog().caption)) + " -> " +
                          std::to_string(session.value()));
     return session.value();
 }
 
 void HeadlessWindows::clickThrough(DialogSession& session) {
     while (!session.ended()) {
-        const std::optional<std::string> answer = m_platform.takeAnswer();
+        const std::optional<std::string> answer = m_run.takeAnswer();
         if (!answer) {
             session.systemClose();
             return;
@@ -71,36 +72,39 @@ void HeadlessWindows::clickThrough(DialogSession& session) {
             session.end(id);
             return;
         }
-        m_platform.printLine("[click] " + std::to_string(id));
+        m_run.printLine("[click] " + std::to_string(id));
         session.command(id);
     }
 }
 
+// Each movie in the order the window would show it; one that cannot be
+// opened ends the window with ERROR there, using no answer.
 std::int32_t HeadlessWindows::runMovie(MovieSession& session) {
-    if (session.isPlayList()) {
-        for (const std::string& name : session.playList()) m_platform.printLine("[movie] " + name);
-    } else {
-        m_platform.printLine("[movie] " + session.name());
+    const std::vector<std::string> names =
+        session.isPlayList() ? session.playList() : std::vector<std::string>{session.name()};
+    for (const std::string& name : names) {
+        m_run.printLine("[movie] " + name);
+        if (m_movieCheck && !m_movieCheck(name)) return kMediaError;
     }
     return answerOr(kMediaFinished);
 }
 
 std::int32_t HeadlessWindows::runSlides(SlideSession& session) {
-    m_platform.printLine("[slides] " + session.caption());
+    m_run.printLine("[slides] " + session.caption());
     if (!session.create()) return mediaResult(session.value());
     return answerOr(kMediaFinished);
 }
 
 std::optional<std::string> HeadlessWindows::selectDirectory(std::string_view startPath,
                                                             std::optional<std::string_view>) {
-    m_platform.printLine("[select_dir] " + std::string(startPath));
-    std::optional<std::string> answer = m_platform.takeAnswer();
+    m_run.printLine("[select_dir] " + std::string(startPath));
+    std::optional<std::string> answer = m_run.takeAnswer();
     if (!answer || answer->empty()) return std::nullopt;
     return answer;
 }
 
 void HeadlessWindows::playSound(std::span<const std::uint8_t>, std::string_view name, bool wait) {
-    m_platform.printLine("[sound] " + std::string(name) + (wait ? " wait" : ""));
+    m_run.printLine("[sound] " + std::string(name) + (wait ? " wait" : ""));
 }
 
 }  // namespace ventrix::windows

@@ -1,15 +1,15 @@
-// The headless window backend: each window becomes transcript lines on the
-// platform's output and each window's result comes from the platform's
-// answers, as `ventrix --headless` promises. The sessions still load and check
+// The headless window backend: each window becomes transcript lines and
+// each window's result comes from the scripted run's answers, as `ventrix --headless` promises. The sessions still load and check
 // artwork, so missing bitmaps end windows exactly as they would on screen.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "ventrix/frontend/app/platform.h"
+#include "ventrix/frontend/platform/scripted_run.h"
 #include "ventrix/frontend/windows/window_backend.h"
 
 namespace ventrix::windows {
@@ -18,11 +18,14 @@ namespace ventrix::windows {
 // reads it); 0 when it has none.
 std::int32_t answerNumber(std::string_view answer);
 
+// Whether the movie window could open a movie file; without one, every
+// movie counts as playable.
+using MovieCheck = std::function<bool(std::string_view name)>;
+
 class HeadlessWindows final : public WindowBackend {
 public:
-    explicit HeadlessWindows(app::Platform& platform) : m_platform(platform) {}
-
-    app::Platform& platform() const { return m_platform; }
+    explicit HeadlessWindows(app::ScriptedRun& run, MovieCheck movieCheck = {})
+        : m_run(run), m_movieCheck(std::move(movieCheck)) {}
 
     WindowMetrics metrics() const override { return {}; }
     std::int32_t runDialog(DialogSession& session) override;
@@ -38,7 +41,8 @@ private:
     void clickThrough(DialogSession& session);
     std::int32_t answerOr(std::int32_t fallback);
 
-    app::Platform& m_platform;
+    app::ScriptedRun& m_run;
+    MovieCheck m_movieCheck;
 };
 
 }  // namespace ventrix::windows

@@ -124,7 +124,7 @@ MoviePlayerRecord* newAviPlayer() {
 }  // namespace
 
 void registerWindowTypes(script::Registry& registry, app::Platform& platform, app::RecordMakers& makers) {
-    setWindowPlatform(&platform);
+    app::setCurrentPlatform(&platform);
     registerDialogProperties(registry);
     registerButtonProperties(registry);
     registerTextProperties(registry);

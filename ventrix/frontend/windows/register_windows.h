@@ -5,8 +5,8 @@
 // this once from its catalogue; tests call it on a registry of their own.
 #pragma once
 
-#include "ventrix/frontend/app/builtin_types.h"
-#include "ventrix/frontend/app/platform.h"
+#include "ventrix/frontend/platform/builtin_types.h"
+#include "ventrix/frontend/platform/platform.h"
 #include "ventrix/script/registry.h"
 
 namespace ventrix::windows {

@@ -24,8 +24,12 @@ struct TextRecord;
 // What a display offers the arithmetic: edge widths of sunken/raised
 // controls, the full-screen work area (where dialogs are centred), the
 // screen (movies and slides) and the vertical pixels per inch (fonts).
+// The dialog's modal frame and caption bar enlarge its window around the
+// client area: the frame on every side, the caption above the client.
 struct WindowMetrics {
     Size edge{2, 2};
+    Size dialogFrame{3, 3};
+    std::int32_t captionHeight = 19;
     Size fullScreen{640, 480};
     Size screen{640, 480};
     std::int32_t pixelsPerInch = 96;

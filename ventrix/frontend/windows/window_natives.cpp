@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "ventrix/frontend/app/builtin_types.h"
-#include "ventrix/frontend/app/records.h"
+#include "ventrix/frontend/platform/builtin_types.h"
+#include "ventrix/frontend/platform/records.h"
 #include "ventrix/frontend/windows/dialog_display.h"
 #include "ventrix/frontend/windows/dialog_session.h"
 #include "ventrix/frontend/windows/directory_choice.h"

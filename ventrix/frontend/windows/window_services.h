@@ -1,22 +1,16 @@
-// Where the window natives find the platform and the window backend. The
-// natives are plain functions the machine calls, so the program installs
-// both once: the platform when the window types are registered, a backend
-// when it has windows. Without an installed backend the headless one runs,
-// on the same platform.
+// What the window natives take from the platform the window types were
+// registered with: its window backend, and its `load_resource` for bitmaps
+// and sounds.
 #pragma once
 
-#include "ventrix/frontend/app/platform.h"
 #include "ventrix/frontend/bitmap.h"
+#include "ventrix/frontend/platform/platform.h"
 #include "ventrix/frontend/windows/window_backend.h"
 
 namespace ventrix::windows {
 
-void setWindowPlatform(app::Platform* platform);
-// nullptr goes back to the headless backend.
-void setWindowBackend(WindowBackend* backend);
-
-app::Platform& windowPlatform();
-WindowBackend& windowBackend();
+inline app::Platform& windowPlatform() { return app::currentPlatform(); }
+inline WindowBackend& windowBackend() { return app::currentPlatform().windowBackend(); }
 
 // `load_resource` of the platform, for bitmaps and sounds.
 frontend::ResourceLoader resourceLoader(app::Platform& platform);

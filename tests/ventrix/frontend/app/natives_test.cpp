@@ -96,6 +96,17 @@ const NativeCase kNativeCases[] = {
         if (remove_keys("SOFTWARE\Gone", "SOFTWARE\Never") == 1) { message("one", "k"); }
         if (r:open("software\gone") == 0) { message("deleted", "k"); })",
      "[box] k\none\n[box] k\ndeleted\n"},
+    {"RemoveKeysOfAnEmptyNameDeletesNothingAndDoesNotCount",
+     R"(object registry r; object string empty; r:create("SOFTWARE\Keep"); r:close();
+        if (remove_keys("", empty.value, "SOFTWARE\Keep\Missing") == 0) { message("none", "k"); }
+        if (r:open("SOFTWARE\Keep") == 1) { message("kept", "k"); })",
+     "[box] k\nnone\n[box] k\nkept\n"},
+    {"PlayAndRemoveWithEmptyInstallKeyRunNothing",
+     R"(object registry r; system.install_key = "";
+        r:create("SOFTWARE\Microsoft\Windows\CurrentVersion\App Paths"); r:set_string("", "parent.exe");
+        r:create("SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall"); r:set_string("UnInstallString", "un.exe");
+        play(); remove(); message("done", "x");)",
+     "[box] x\ndone\n"},
     {"RegistryValuesRoundTripWithCaseInsensitiveKeys",
      R"(object registry r; object string s;
         r:create("SOFTWARE\Kelvra\Test"); r:set_string("Name", "Value"); r:set_number("Count", 0 - 7); r:close();
@@ -133,6 +144,31 @@ const NativeCase kNativeCases[] = {
         f:readline(s); message(s.value, "1");
         f:readline(s); if (s:search("x") == 0) { message("127", "2"); })",
      "[box] 1\nline\n[box] 2\n127\n"},
+    {"ReadlineTurnsCrLfIntoLfBeforeCountingCharacters",
+     R"(object file f; object string s; f:open("crlf126.txt");
+        f:readline(s); if (s:search("/n") == 126) { message("whole", "1"); }
+        f:readline(s); message(s.value, "2");)",
+     "[box] 1\nwhole\n[box] 2\nnext\n"},
+    {"OpenOfAFolderFails",
+     R"(object file f; object string s; f:create("C:\FOLDER\inside.txt"); f:close();
+        if (f:open("C:\FOLDER") == 0) { message("refused", "f"); }
+        if (f:readline(s) == 0) { message("still closed", "f"); })",
+     "[box] f\nrefused\n[box] f\nstill closed\n"},
+    // Text handed out as a value stays readable after its object has moved
+    // on to a bigger buffer (the sanitizer build catches a read of freed text).
+    {"TextKeptFromAStringSurvivesItsGrowth",
+     R"(object string s; object string t; object string u; object file f;
+        s:concat("ab"); t.value = s.value;
+        s:concat("cdefghijklmnopqrstuvwxyz0123456789"); u.value = s.value;
+        s.value = "%1%1"; s:expand("longer than everything before it");
+        f:open("dos.txt"); f:readline(s);
+        message(t.value, "t"); message(u.value, "u"); message(s.value, "s");)",
+     "[box] t\nab\n[box] u\nabcdefghijklmnopqrstuvwxyz0123456789\n[box] s\nline\n"},
+    {"AScriptThatRunsItselfStopsAtTheNestingLimit",
+     R"(object script sc; object number n;
+        sc.value = { n.value = n.value + 1; sc:run(); };
+        sc:run(); if (n.value == 63) { message("63 below the top", "depth"); } message("after", "x");)",
+     "[box] depth\n63 below the top\n[box] x\nafter\n"},
     {"ScriptReadCompilesAndRunsAFile",
      R"(object script sc; sc:read("sub.cfg"); sc:run(); sc:run();)",
      "[box] sub\nran\n[box] sub\nran\n"},
@@ -157,6 +193,7 @@ TEST_P(NativeTranscripts, PrintsExpectedTranscript) {
     sandbox.write("sub.cfg", R"(message("ran", "sub");)");
     sandbox.write("bad.cfg", "message(;");
     sandbox.write("dos.txt", "line\r\n" + std::string(127, 'x') + "yz\n");
+    sandbox.write("crlf126.txt", std::string(126, 'a') + "\r\nnext\r\n");
     sandbox.write("packed.cfg", R"(message("from the archive", "packed");)");
     sandbox.archive("extra.tre", {{"packed.cfg", "packed.cfg"}});
     std::filesystem::remove(sandbox.work() / "packed.cfg");

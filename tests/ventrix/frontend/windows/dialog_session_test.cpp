@@ -87,7 +87,9 @@ TEST_F(DialogSessionTest, RefreshReloadsArtworkAndStopsCountdown) {
     session.refresh();
     EXPECT_EQ(session.clientSize(), (Size{320, 240}));
     EXPECT_EQ(fieldNumber(first.x), 320 - 50 - 100);
-    EXPECT_EQ(session.windowOrigin(), (Point{160, 120}));
+    // Centred on the outer size: the 3-pixel modal frame around the client.
+    EXPECT_EQ(session.windowOrigin(), (Point{157, 117}));
+    EXPECT_EQ(session.clientOrigin(), (Point{160, 120}));
     EXPECT_FALSE(session.timerRunning());
 }
 

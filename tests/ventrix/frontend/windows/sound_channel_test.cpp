@@ -14,7 +14,7 @@ TEST(SoundChannel, BufferHoldsLastSoundUntilNextCall) {
     WindowFixture fx;
     fx.writeFile("a.wav", {1, 2, 3});
     fx.writeFile("b.wav", {4, 5});
-    HeadlessWindows backend(fx.platform);
+    WindowBackend& backend = fx.platform.windowBackend();
     SoundChannel channel;
     const frontend::ResourceLoader loader = resourceLoader(fx.platform);
 

@@ -8,9 +8,8 @@
 
 #include "common/base/byte_writer.h"
 #include "common/base/file_io.h"
-#include "ventrix/frontend/app/records.h"
+#include "ventrix/frontend/platform/records.h"
 #include "ventrix/frontend/windows/register_windows.h"
-#include "ventrix/frontend/windows/window_services.h"
 #include "ventrix/script/machine.h"
 
 namespace ventrix::windows::testing {
@@ -64,16 +63,8 @@ std::filesystem::path freshFolder() {
 
 int TestPlatform::messageBox(std::string_view caption, std::string_view text, std::uint32_t flags) {
     boxFlags.push_back(flags);
-    m_out << "[box] " << caption << '\n' << text;
-    if (text.empty() || text.back() != '\n') m_out << '\n';
+    m_run.printBox(caption, text);
     return app::kBoxResultOk;
-}
-
-std::optional<std::string> TestPlatform::takeAnswer() {
-    if (answers.empty()) return std::nullopt;
-    std::string answer = answers.front();
-    answers.pop_front();
-    return answer;
 }
 
 std::vector<std::uint8_t> TestPlatform::loadResource(std::string_view name, bool* cameFromHttp) {
@@ -121,7 +112,7 @@ WindowFixture::WindowFixture() : folder(freshFolder()), platform(folder) {
 }
 
 WindowFixture::~WindowFixture() {
-    setWindowPlatform(nullptr);
+    app::setCurrentPlatform(nullptr);
     g_platform = nullptr;
     std::error_code error;
     std::filesystem::remove_all(folder, error);

@@ -16,8 +16,10 @@
 #include <string_view>
 #include <vector>
 
-#include "ventrix/frontend/app/builtin_types.h"
-#include "ventrix/frontend/app/platform.h"
+#include "ventrix/frontend/platform/builtin_types.h"
+#include "ventrix/frontend/platform/platform.h"
+#include "ventrix/frontend/platform/scripted_run.h"
+#include "ventrix/frontend/windows/headless_windows.h"
 #include "ventrix/script/compiler.h"
 #include "ventrix/script/message_log.h"
 #include "ventrix/script/registry.h"
@@ -30,10 +32,9 @@ class TestPlatform final : public app::Platform {
 public:
     explicit TestPlatform(std::filesystem::path folder) : m_folder(std::move(folder)) {}
 
-    bool headless() const override { return true; }
     int messageBox(std::string_view caption, std::string_view text, std::uint32_t flags) override;
-    std::optional<std::string> takeAnswer() override;
-    std::ostream& transcript() override { return m_out; }
+    windows::WindowBackend& windowBackend() override { return backend != nullptr ? *backend : m_windows; }
+    app::ScriptedRun* scriptedRun() override { return &m_run; }
     bool runProgram(std::string_view, int) override { return false; }
     bool allowExec() const override { return false; }
     bool allowRemoteScripts() const override { return false; }
@@ -41,13 +42,18 @@ public:
     void setDebugMode(bool on) override { m_debug = on; }
     std::vector<std::uint8_t> loadResource(std::string_view name, bool* cameFromHttp) override;
 
-    std::deque<std::string> answers;
+    void addAnswer(std::string answer) { m_run.addAnswer(std::move(answer)); }
+    void printLine(std::string_view line) { m_run.printLine(line); }
     std::vector<std::uint32_t> boxFlags;
+    // A window backend of the test's own (real windows); headless when null.
+    windows::WindowBackend* backend = nullptr;
     std::string text() const { return m_out.str(); }
 
 private:
     std::filesystem::path m_folder;
     std::ostringstream m_out;
+    app::ScriptedRun m_run{m_out, {}};
+    windows::HeadlessWindows m_windows{m_run};
     bool m_debug = false;
 };
 

@@ -36,7 +36,7 @@ TEST_P(WindowScriptTest, PrintsTranscript) {
     fx.writeBitmap("button.bmp", 96, 40);
     fx.writeBitmap("slide.bmp", 20, 10);
     fx.writeFile("ding.wav", {'R', 'I', 'F', 'F'});
-    fx.platform.answers.assign(GetParam().answers.begin(), GetParam().answers.end());
+    for (const std::string& answer : GetParam().answers) fx.platform.addAnswer(answer);
     fx.platform.setDebugMode(GetParam().debug);
     EXPECT_EQ(fx.run(GetParam().script), GetParam().transcript);
 }

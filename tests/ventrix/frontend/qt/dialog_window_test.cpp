@@ -1,0 +1,141 @@
+// The dialog window's input under the offscreen platform, driven through
+// QTest's window input as a user would: a click, Enter on the focused
+// button, Escape doing nothing, the system close, the countdown with and
+// without mouse movement, actions inside the window with display(n), and
+// refresh after the art and caption change.
+#include <functional>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "tests/ventrix/frontend/qt/test_bitmaps.h"
+#include "tests/ventrix/frontend/windows/window_fixture.h"
+#include "ventrix/frontend/qt/dialog_window.h"
+#include "ventrix/frontend/qt/qt_windows.h"
+#include "ventrix/frontend/qt/snapshots.h"
+
+namespace ventrix::qt::testing {
+namespace {
+
+std::string bytesText(const std::vector<std::uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
+
+class DialogWindowTest : public ::testing::Test {
+protected:
+    DialogWindowTest() {
+        fx.platform.backend = &backend;
+        fx.writeFile("back.bmp", makeBmp24(200, 150, backdropPixel));
+        fx.writeFile("small.bmp", makeBmp24(100, 80, backdropPixel));
+        fx.writeFile("art.bmp", makeBmp24(40, 20, [](int, int) { return Rgb{250, 10, 10}; }));
+    }
+
+    // The open dialog window, once it is up.
+    static DialogWindow* openWindow() { return dynamic_cast<DialogWindow*>(QApplication::activeModalWidget()); }
+
+    // Runs `script`; `steps` run one after another, `gapMs` apart, from
+    // 200 ms after the start, each while a dialog is open. A watchdog closes
+    // whatever is still open after 15 s.
+    std::string run(const std::string& script, std::vector<std::function<void(DialogWindow&)>> steps,
+                    int gapMs = 100) {
+        int delay = 200;
+        for (auto& step : steps) {
+            QTimer::singleShot(delay, [step] {
+                if (DialogWindow* w = openWindow()) step(*w);
+            });
+            delay += gapMs;
+        }
+        QTimer::singleShot(15000, [] {
+            if (DialogWindow* w = openWindow()) w->QWidget::close();
+        });
+        return fx.run(script);
+    }
+
+    static void click(DialogWindow& w, int id) {
+        QAbstractButton* b = w.button(id);
+        ASSERT_NE(b, nullptr);
+        QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {}, b->mapTo(&w, b->rect().center()));
+    }
+
+    windows::testing::WindowFixture fx;
+    Snapshots shots{std::nullopt};
+    QtWindows backend{nullptr, shots};
+};
+
+const char* kTwoButtons =
+    "object dialog d; object button a, b;\n"
+    "d.backdrop = \"back.bmp\"; d.timeout = 0; a.art = \"art.bmp\"; b.art = \"art.bmp\";\n"
+    "d:add_buttons(a, b);\n";
+
+TEST_F(DialogWindowTest, ClickEndsWithTheButtonsId) {
+    const std::string out = run(std::string(kTwoButtons) + "note(d:display());", {[](DialogWindow& w) { click(w, 301); }});
+    EXPECT_EQ(out, "[note] 301\n");
+}
+
+TEST_F(DialogWindowTest, EnterChoosesTheFocusedButtonAndEscapeDoesNothing) {
+    const std::string out = run(std::string(kTwoButtons) + "note(d:display());",
+                                {[](DialogWindow& w) { QTest::keyClick(w.windowHandle(), Qt::Key_Escape); },
+                                 [](DialogWindow& w) { QTest::keyClick(w.windowHandle(), Qt::Key_Return); }});
+    EXPECT_EQ(out, "[note] 300\n");
+}
+
+TEST_F(DialogWindowTest, SystemCloseEndsWithTwo) {
+    const std::string out = run(std::string(kTwoButtons) + "note(d:display());",
+                                {[](DialogWindow& w) { w.windowHandle()->close(); }});
+    EXPECT_EQ(out, "[note] 2\n");
+}
+
+TEST_F(DialogWindowTest, StayOpenRunsActionsInsideTheWindow) {
+    const std::string out = run(std::string(kTwoButtons) + "a.action = { note(7); };\nnote(d:display(1));",
+                                {[](DialogWindow& w) { click(w, 300); }, [](DialogWindow& w) { click(w, 300); },
+                                 [](DialogWindow& w) { w.windowHandle()->close(); }});
+    EXPECT_EQ(out, "[note] 7\n[note] 7\n[note] 2\n");
+}
+
+TEST_F(DialogWindowTest, RefreshShowsNewArtAndCaption) {
+    QSize before, after;
+    QString title;
+    const std::string out = run(std::string(kTwoButtons) +
+                                    "d.caption = \"First\";\n"
+                                    "a.action = { d.backdrop = \"small.bmp\"; d.caption = \"Second\"; d:refresh(); };\n"
+                                    "note(d:display(1));",
+                                {[&](DialogWindow& w) { before = w.client().size(); },
+                                 [](DialogWindow& w) { click(w, 300); },
+                                 [&](DialogWindow& w) {
+                                     after = w.client().size();
+                                     title = w.windowTitle();
+                                     w.windowHandle()->close();
+                                 }});
+    EXPECT_EQ(out, "[note] 2\n");
+    EXPECT_EQ(before, QSize(204, 154));
+    EXPECT_EQ(after, QSize(104, 84));
+    EXPECT_EQ(title, QString("Second"));
+}
+
+TEST_F(DialogWindowTest, CountdownExpiresWithoutMovementAndMovementResetsIt) {
+    const std::string script = std::string(kTwoButtons) + "d.timeout = 1;\nnote(d:display());";
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(run(script, {}), "[note] 400\n");
+    const qint64 idle = clock.elapsed();
+    EXPECT_GE(idle, 1900);
+
+    // Moving the mouse every 400 ms for 2.8 s keeps it open past its idle end.
+    std::vector<std::function<void(DialogWindow&)>> moves;
+    for (int i = 0; i < 7; ++i)
+        moves.push_back([i](DialogWindow& w) { QTest::mouseMove(w.windowHandle(), QPoint(20 + i * 5, 30)); });
+    clock.restart();
+    EXPECT_EQ(run(script, moves, 400), "[note] 400\n[note] 400\n");
+    EXPECT_GE(clock.elapsed(), idle + 1500);
+}
+
+}  // namespace
+}  // namespace ventrix::qt::testing
+
+// The application lives on main's stack, so it ends before Qt's own statics.
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,51 @@
+// The Qt window backend: dialogs and slide shows in real windows, each one
+// saved by `--snapshot` after its first paint and, in a scripted run, given
+// the next `--answer` as the user's input and printed as headless mode
+// prints it. Sounds play through SDL2. Movies still go through the headless
+// backend's answers (see the note printed once).
+#pragma once
+
+#include <memory>
+#include <sstream>
+
+#include "ventrix/frontend/platform/scripted_run.h"
+#include "ventrix/frontend/qt/snapshots.h"
+#include "ventrix/frontend/qt/wave_player.h"
+#include "ventrix/frontend/windows/headless_windows.h"
+#include "ventrix/frontend/windows/window_backend.h"
+
+namespace ventrix::qt {
+
+class DialogWindow;
+
+class QtWindows final : public windows::WindowBackend {
+public:
+    // `run` is null when a person answers the windows.
+    QtWindows(app::ScriptedRun* run, Snapshots& snapshots);
+
+    windows::WindowMetrics metrics() const override;
+    std::int32_t runDialog(windows::DialogSession& session) override;
+    std::int32_t runMovie(windows::MovieSession& session) override;
+    std::int32_t runSlides(windows::SlideSession& session) override;
+    std::optional<std::string> selectDirectory(std::string_view startPath,
+                                               std::optional<std::string_view> prompt) override;
+    void stopSound() override { m_sound.stop(); }
+    void playSound(std::span<const std::uint8_t> wave, std::string_view name, bool wait) override;
+
+private:
+    // Feeds the next answer to an open dialog, again after each click that
+    // leaves it open (display(n), n != 0).
+    void answerDialog(DialogWindow& window, windows::DialogSession& session);
+    // The headless backend for what has no window yet.
+    windows::HeadlessWindows& standIn(const char* what);
+
+    app::ScriptedRun* m_run;
+    Snapshots& m_snapshots;
+    // Where stand-in lines go when nobody reads a transcript.
+    std::ostringstream m_discarded;
+    app::ScriptedRun m_unscripted{m_discarded, {}};
+    std::unique_ptr<windows::HeadlessWindows> m_headless;
+    WavePlayer m_sound;
+};
+
+}  // namespace ventrix::qt
