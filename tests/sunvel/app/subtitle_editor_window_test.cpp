@@ -275,8 +275,12 @@ TEST(SubtitleEditorWindow, TypedCodeSelectsTheLanguageAndClosingAsksToSave) {
     std::vector<std::string> ids;
     for (const auto& c : *chunks) {
         ids.push_back(c.id);
-        if (c.id == "ENGL") EXPECT_EQ(c.data, ks::testing::makeRecords({{0, "new"}, {2, "two"}}));
-        if (c.id == "DEUT") EXPECT_EQ(c.data, ks::testing::makeRecords({{1, "eins"}}));
+        if (c.id == "ENGL") {
+            EXPECT_EQ(c.data, ks::testing::makeRecords({{0, "new"}, {2, "two"}}));
+        }
+        if (c.id == "DEUT") {
+            EXPECT_EQ(c.data, ks::testing::makeRecords({{1, "eins"}}));
+        }
     }
     EXPECT_EQ(ids.size(), 2u);
 
