@@ -23,7 +23,7 @@ constexpr const char* kDefaultPrompt = "Select a directory using the list below.
 constexpr int kExpandedRole = Qt::UserRole + 1;
 constexpr std::size_t kMaxPath = 260;
 
-// Our own 16 x 16 images: a folder, a fixed drive.
+// Our own 16 x 16 images: a folder, a fixed drive, a CD-ROM drive.
 QIcon folderIcon() {
     QPixmap p(16, 16);
     p.fill(Qt::transparent);
@@ -46,6 +46,20 @@ QIcon driveIcon() {
     return QIcon(p);
 }
 
+QIcon cdDriveIcon() {
+    QPixmap p(16, 16);
+    p.fill(Qt::transparent);
+    QPainter painter(&p);
+    painter.setPen(Qt::black);
+    painter.setBrush(QColor(192, 192, 192));
+    painter.drawRect(0, 7, 15, 6);
+    painter.setBrush(QColor(224, 224, 255));
+    painter.drawEllipse(3, 1, 9, 9);
+    painter.setBrush(Qt::black);
+    painter.drawEllipse(7, 5, 1, 1);
+    return QIcon(p);
+}
+
 bool sameText(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
@@ -62,8 +76,9 @@ void addPlaceholder(QTreeWidgetItem* item) {
 }  // namespace
 
 DirectoryPicker::DirectoryPicker(const kelvra::dosdrive::DriveMap& drives, windows::HostPathResolver toHost,
-                                 std::string_view startPath, std::optional<std::string_view> prompt)
-    : m_drives(drives), m_toHost(std::move(toHost)) {
+                                 std::string_view startPath, std::optional<std::string_view> prompt, char cdDrive)
+    : m_drives(drives), m_cdDrive(static_cast<char>(std::toupper(static_cast<unsigned char>(cdDrive)))),
+      m_toHost(std::move(toHost)) {
     setWindowTitle(QStringLiteral("Select Directory"));
     setModal(true);
     m_prompt = new QLabel(QString::fromLatin1(kDefaultPrompt), this);
@@ -115,7 +130,7 @@ std::string DirectoryPicker::chosenPath() const { return m_edit->text().toStdStr
 void DirectoryPicker::addDrives() {
     for (const char letter : m_drives.drives()) {
         auto* item = new QTreeWidgetItem(m_tree, QStringList(QString(QChar(letter)) + QLatin1Char(':')));
-        item->setIcon(0, driveIcon());
+        item->setIcon(0, letter == m_cdDrive ? cdDriveIcon() : driveIcon());
         if (hasSubdirectories(std::string(1, letter) + ":\\")) addPlaceholder(item);
     }
     m_tree->sortItems(0, Qt::AscendingOrder);

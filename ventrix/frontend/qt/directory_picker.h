@@ -23,8 +23,9 @@ namespace ventrix::qt {
 
 class DirectoryPicker final : public QDialog {
 public:
+    // cdDrive: the letter of the disc's CD drive, shown as a CD-ROM (0: none).
     DirectoryPicker(const kelvra::dosdrive::DriveMap& drives, windows::HostPathResolver toHost,
-                    std::string_view startPath, std::optional<std::string_view> prompt);
+                    std::string_view startPath, std::optional<std::string_view> prompt, char cdDrive = 0);
 
     // The path after OK: the edit field's text as typed.
     std::string chosenPath() const;
@@ -52,6 +53,7 @@ private:
     void askNewDirectory();
 
     const kelvra::dosdrive::DriveMap& m_drives;
+    char m_cdDrive;
     windows::HostPathResolver m_toHost;
     std::string m_path;
     QLabel* m_prompt;

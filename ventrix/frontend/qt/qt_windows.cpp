@@ -107,7 +107,8 @@ std::optional<std::string> QtWindows::selectDirectory(std::string_view startPath
     if (m_run != nullptr) m_run->printLine("[select_dir] " + std::string(startPath));
     const kelvra::dosdrive::DriveMap* drives = app::driveMap();
     if (drives == nullptr) return std::nullopt;
-    DirectoryPicker picker(*drives, [](std::string_view path) { return app::hostPath(path); }, startPath, prompt);
+    DirectoryPicker picker(*drives, [](std::string_view path) { return app::hostPath(path); }, startPath, prompt,
+                           app::discDrive());
     QTimer::singleShot(0, &picker, [this, &picker] {
         m_snapshots.save(picker, "select_dir");
         if (m_run == nullptr) return;

@@ -1,12 +1,14 @@
 // The "Select Directory" window on a mapped test drive: drives at the root
 // with a placeholder until expanded, re-expansion adding only new folders,
 // selection paths ending with a backslash, a typed path selected as far as
-// it exists when the edit loses the focus (and returned as typed), and
-// "Create Dir..." creating every level and re-reading the drive.
+// it exists when the edit loses the focus (and returned as typed),
+// "Create Dir..." creating every level and re-reading the drive, and the
+// disc's drive shown as a CD-ROM.
 #include <filesystem>
 #include <random>
 
 #include <QApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -72,6 +74,27 @@ TEST_F(DirectoryPickerTest, DrivesExpandLazilyAndReExpansionAddsOnlyNewFolders) 
     c->setExpanded(true);
     ASSERT_EQ(c->childCount(), 3);
     EXPECT_EQ(c->child(0)->text(0), QStringLiteral("art"));
+}
+
+TEST_F(DirectoryPickerTest, TheDiscsDriveShowsAsACdRom) {
+    const fs::path disc = home / "disc";
+    fs::create_directories(disc / "setup");
+    auto letter = drives.ensureCdDrive(disc);
+    ASSERT_TRUE(letter.ok()) << letter.error().message;
+    ASSERT_EQ(*letter, 'D');
+    const auto image = [](const QTreeWidgetItem* item) { return item->icon(0).pixmap(16, 16).toImage(); };
+    DirectoryPicker plain(drives, resolver(), "", std::nullopt);
+    DirectoryPicker withDisc(drives, resolver(), "", std::nullopt, 'd');
+    const auto findDrive = [](DirectoryPicker& picker, const char* name) {
+        const auto found = picker.tree().findItems(QString::fromLatin1(name), Qt::MatchExactly);
+        return found.isEmpty() ? nullptr : found.front();
+    };
+    QTreeWidgetItem* cdItem = findDrive(withDisc, "D:");
+    ASSERT_NE(cdItem, nullptr);
+    // Without a CD drive, D: looks like C:; as the disc's drive it does not.
+    EXPECT_EQ(image(findDrive(plain, "D:")), image(findDrive(plain, "C:")));
+    EXPECT_NE(image(cdItem), image(findDrive(withDisc, "C:")));
+    EXPECT_EQ(cdItem->childCount(), 1);  // the placeholder: the disc has a folder
 }
 
 TEST_F(DirectoryPickerTest, SelectionPathsEndWithABackslash) {
