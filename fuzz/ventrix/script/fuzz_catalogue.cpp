@@ -1,5 +1,5 @@
 // The fuzzers' catalogue.
-#include "fuzz/script/fuzz_catalogue.h"
+#include "fuzz/ventrix/script/fuzz_catalogue.h"
 
 namespace ventrix::script::fuzzing {
 namespace {

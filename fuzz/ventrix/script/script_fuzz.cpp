@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "fuzz/script/fuzz_catalogue.h"
+#include "fuzz/ventrix/script/fuzz_catalogue.h"
 #include "ventrix/script/compiler.h"
 #include "ventrix/script/listing.h"
 
