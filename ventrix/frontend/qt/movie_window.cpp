@@ -75,8 +75,11 @@ void MovieWindow::startMovie() {
 void MovieWindow::nextFrame() {
     if (m_session.ended() || !m_qel) return;
     switch (m_qel->step()) {
-        case QelMovie::Step::Shown: shown(); break;
-        case QelMovie::Step::Skipped: break;
+        case QelMovie::Step::Shown:
+            ++m_drawn;
+            shown();
+            break;
+        case QelMovie::Step::Skipped: ++m_late; break;
         case QelMovie::Step::Ended: movieEnded(); return;
         case QelMovie::Step::Failed: movieFailed(); return;
     }
@@ -108,7 +111,16 @@ void MovieWindow::movieFailed() {
     finishIfEnded();
 }
 
+void MovieWindow::reportFrames() {
+    if (m_drawn + m_late > 0 && qEnvironmentVariableIsSet("KELVRA_MOVIE_STATS"))
+        std::fprintf(stderr, "ventrix: movie %s: %ld frames drawn, %ld late\n", m_session.name().c_str(), m_drawn,
+                     m_late);
+    m_drawn = 0;
+    m_late = 0;
+}
+
 void MovieWindow::stopPlaying() {
+    reportFrames();
     m_frames.stop();
     m_qel.reset();
     if (m_foreign) {

@@ -46,6 +46,7 @@ private:
     void place(QSize own);
     void stopPlaying();
     void finishIfEnded();
+    void reportFrames();
 
     windows::MovieSession& m_session;
     windows::Size m_screen;
@@ -55,6 +56,10 @@ private:
     QRect m_picture;
     QTimer m_frames;
     bool m_anyShown = false;
+    // Frames drawn and frames decoded late without drawing, for
+    // KELVRA_MOVIE_STATS (the movie benchmark reads them).
+    long m_drawn = 0;
+    long m_late = 0;
     std::function<void()> m_firstFrame;
 };
 
