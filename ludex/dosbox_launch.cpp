@@ -43,10 +43,11 @@ std::string currentSearchPath() {
 }
 
 Status startShortcut(const fs::path& shortcut, std::string_view extraArgument, const dosdrive::DriveMap& drives) {
-    auto dosbox = findDosbox(currentSearchPath());
-    if (!dosbox) return makeError("DOSBox is not installed");
+    // A shortcut that does not read stays quiet whether DOSBox is there or not.
     auto pif = readPif(shortcut);
     if (!pif) return pif.error();
+    auto dosbox = findDosbox(currentSearchPath());
+    if (!dosbox) return makeError(std::string(kDosboxMissing));
     auto argv = buildDosboxArgv(*dosbox, *pif, extraArgument, drives);
     if (!argv) return argv.error();
     return execProgram(*argv);

@@ -14,6 +14,8 @@
 namespace kelvra::ludex {
 
 inline constexpr std::string_view kDosboxProgram = "dosbox";
+// startShortcut's error when DOSBox is not on the search path.
+inline constexpr std::string_view kDosboxMissing = "DOSBox is not installed";
 
 // The first executable file named dosbox in the folders of searchPath (a
 // PATH value). Relative folders are passed over: what runs must not depend

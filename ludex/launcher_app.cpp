@@ -33,8 +33,11 @@ bool CLauncherApp::InitInstance() {
         if (auto host = drives->toHost(path)) shortcut = *host;
 
     if (shortcut && canOpenForReading(*shortcut)) {
-        // Returns only when the shortcut cannot be started; Ludex then ends quietly.
-        (void)startShortcut(*shortcut, m_scratch, *drives);
+        // Returns only when the shortcut cannot be started; Ludex then ends
+        // quietly, unless what is missing is DOSBox itself: that the user can mend.
+        auto started = startShortcut(*shortcut, m_scratch, *drives);
+        if (!started && started.error().message == kDosboxMissing)
+            messageBox(std::string(dosboxMissingText(language)));
     } else {
         messageBox(messageText(language));
     }

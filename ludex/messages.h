@@ -22,4 +22,8 @@ std::string_view messageAnsi(Language language);
 // The message as UTF-8, for display.
 std::string messageText(Language language);
 
+// What Ludex says when the shortcut is there but DOSBox, which runs the
+// game here, is not installed: names the package to install. ASCII.
+std::string_view dosboxMissingText(Language language);
+
 }  // namespace kelvra::ludex

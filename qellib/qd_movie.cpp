@@ -105,6 +105,12 @@ int QDMOVIE::play(int count) {
     for (int i = 0; i < count; ++i) {
         std::uint32_t frame = 0;
         if (!readFrame(frame)) {
+            const bool video = pHandler->dwFlags & __STREAMHANDLER::kFlagVideo;
+            if (video && pHandler->nNextFrame < pHandler->nFrames) {
+                pHandler->seekFrame(static_cast<int>(pHandler->nNextFrame));
+                nEndState = kEndBadFrame;
+                return 0;
+            }
             nEndState = kEndFinished;
             return 1;
         }
@@ -113,6 +119,7 @@ int QDMOVIE::play(int count) {
             // Not decoded: the next run presents it again instead of skipping it.
             pHandler->seekFrame(static_cast<int>(frame));
             nEndState = kEndStopped;
+            bDecoderValid = i > 0 ? 1 : 0;
             return 0;
         }
     }

@@ -49,6 +49,9 @@ public:
     static constexpr int kEndFinished = 1;   // ran to the end of the stream
     static constexpr int kEndStopped = 2;    // showFrame returned 0
     static constexpr int kEndCountDone = 3;  // presented `count` frames
+    // The next frame could not be read although the stream has it (the frame
+    // validator refused it): not the movie's end. The handler stays on it.
+    static constexpr int kEndBadFrame = 4;
 
     __STREAMHANDLER* pHandler = nullptr;  // set by the host before init
     std::uint32_t nFrame = 0;             // number of the frame being shown
@@ -56,10 +59,11 @@ public:
     int nFrameSize = 0;
     std::uint32_t nFramePalette = 0;      // its palette number
     // Set only when decoding forward from frame nFrame - 1 onto the decoder's
-    // present picture gives correct pictures. A frame that showFrame refuses
-    // is one it has not decoded, so its predecessor is already in the
-    // picture and decoding it again would apply its changes twice: the word
-    // stays 0 and seeks start from key frames.
+    // present picture gives correct pictures: after a run that showFrame
+    // ended on frame nFrame, having taken nFrame - 1 in the same run. The hook
+    // decodes every frame it takes and none it refuses, so the decoder then
+    // holds frame nFrame - 1 and a seek may go on from it instead of a key
+    // frame (the host reads from nFrame on). 0 in every other case.
     int bDecoderValid = 0;
     int nEndState = kEndNone;
 

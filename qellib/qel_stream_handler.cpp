@@ -81,6 +81,9 @@ int __QELSTREAMHANDLER::readNextVideoFrame(void** data) {
     const auto& chunk = m_info.video[nNextFrame];
     const std::span<const std::uint8_t> bytes(m_file.data() + chunk.offset, chunk.size);
     if (!frameAcceptable(nNextFrame, bytes)) return 0;
+    // Sound follows the picture: frames whose video was read without their
+    // sound (a seek decoding forward) give up their sound.
+    if (m_nextAudio < nNextFrame) m_nextAudio = nNextFrame;
     m_videoBuffer.assign(bytes.begin(), bytes.end());
     nFramePalette = m_info.framePalettes[nNextFrame];
     ++nNextFrame;

@@ -69,4 +69,6 @@ int __WAVESTREAMHANDLER::getStartFrame(int branch, std::uint32_t* frame) {
 
 __STREAMHANDLER* CreateWaveStreamer(std::uint32_t microsPerFrame) { return new __WAVESTREAMHANDLER(microsPerFrame); }
 
+__STREAMHANDLER* CreateWaveStreamer(const __STREAMHANDLER& movie) { return CreateWaveStreamer(movie.nMicrosPerFrame); }
+
 void DestroyWaveStreamer(__STREAMHANDLER* streamer) { delete streamer; }

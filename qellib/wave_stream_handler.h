@@ -39,4 +39,6 @@ private:
 
 // A wave streamer for a track; freed with DestroyWaveStreamer or delete.
 __STREAMHANDLER* CreateWaveStreamer(std::uint32_t microsPerFrame = qellib::kDefaultWaveMicrosPerFrame);
+// A track bound to a movie: its frames last as long as the movie's.
+__STREAMHANDLER* CreateWaveStreamer(const __STREAMHANDLER& movie);
 void DestroyWaveStreamer(__STREAMHANDLER* streamer);

@@ -12,6 +12,8 @@ packages=(
   clang libclang-rt-14-dev
   fonts-dejavu-core fonts-wine
   liblz4-dev lua5.4
+  ffmpeg
+  wine wine64 dosbox gcc-mingw-w64-x86-64 nasm
 )
 
 missing=()

@@ -51,23 +51,47 @@ Result<DriveMap> DriveMap::fromEnvironment() {
 
 fs::path DriveMap::devicesDirectory() const { return m_home / "dosdevices"; }
 
-Status DriveMap::ensureDefaultDrive() const {
+// A link named for letter to target unless an entry of that name exists;
+// another process making the same link meanwhile counts as success.
+Status DriveMap::makeLinkUnlessPresent(char letter, const fs::path& target) const {
     std::error_code ec;
-    fs::path link = devicesDirectory() / linkName('c');
+    fs::path link = devicesDirectory() / linkName(letter);
     if (fs::exists(fs::symlink_status(link, ec))) return success();
-    fs::create_directories(m_home / kDefaultDriveFolder, ec);
-    if (ec) return makeError("cannot create '" + (m_home / kDefaultDriveFolder).string() + "': " + ec.message());
     fs::create_directories(devicesDirectory(), ec);
     if (ec) return makeError("cannot create '" + devicesDirectory().string() + "': " + ec.message());
-    // Relative, so the whole folder can move without breaking drive C:.
-    fs::create_directory_symlink(fs::path("..") / kDefaultDriveFolder, link, ec);
-    // Another process may have made it in the meantime; that one serves as well.
+    fs::create_directory_symlink(target, link, ec);
     if (ec) {
         std::error_code again;
         if (!fs::exists(fs::symlink_status(link, again)))
             return makeError("cannot create drive link '" + link.string() + "': " + ec.message());
     }
     return success();
+}
+
+Result<char> DriveMap::ensureCdDrive(const fs::path& discFolder) const {
+    std::error_code ec;
+    fs::path disc = fs::canonical(discFolder, ec);
+    if (ec) return makeError("cannot use '" + discFolder.string() + "' as the CD drive: " + ec.message());
+    for (char letter = 'D'; letter <= 'Y'; ++letter)
+        if (auto root = driveRoot(letter); root && *root == disc) return letter;
+    for (char letter = 'D'; letter <= 'Y'; ++letter) {
+        fs::path link = devicesDirectory() / linkName(letter);
+        if (fs::exists(fs::symlink_status(link, ec))) continue;
+        if (auto made = makeLinkUnlessPresent(letter, disc); !made) return made.error();
+        if (auto root = driveRoot(letter); root && *root == disc) return letter;
+    }
+    return makeError("no free drive letter for the CD drive '" + disc.string() + "'");
+}
+
+Status DriveMap::ensureDefaultDrive() const {
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(devicesDirectory() / linkName('c'), ec))) {
+        fs::create_directories(m_home / kDefaultDriveFolder, ec);
+        if (ec) return makeError("cannot create '" + (m_home / kDefaultDriveFolder).string() + "': " + ec.message());
+        // Relative, so the whole folder can move without breaking drive C:.
+        if (auto made = makeLinkUnlessPresent('c', fs::path("..") / kDefaultDriveFolder); !made) return made.error();
+    }
+    return makeLinkUnlessPresent('z', "/");
 }
 
 std::optional<fs::path> DriveMap::driveRoot(char letter) const {

@@ -27,9 +27,15 @@ public:
     const std::filesystem::path& home() const { return m_home; }
     std::filesystem::path devicesDirectory() const;
 
-    // Creates drive_c and the c: link to it when there is no c: entry yet.
-    // An existing c: entry, even a broken link, is the user's and stays.
+    // Creates drive_c and the c: link to it when there is no c: entry yet,
+    // and the z: link to the host's root when there is no z: entry, so every
+    // host path has a DOS name. An existing entry, even a broken link, is
+    // the user's and stays.
     Status ensureDefaultDrive() const;
+
+    // The CD drive for a disc folder: the letter from D: on whose link
+    // already leads there, else a new link at the first free letter from D:.
+    Result<char> ensureCdDrive(const std::filesystem::path& discFolder) const;
 
     // The host folder a drive letter stands for (links followed), or nothing
     // when the letter has no link or the link leads nowhere.
@@ -48,6 +54,8 @@ public:
     std::optional<std::string> toDos(const std::filesystem::path& hostPath) const;
 
 private:
+    Status makeLinkUnlessPresent(char letter, const std::filesystem::path& target) const;
+
     std::filesystem::path m_home;
 };
 

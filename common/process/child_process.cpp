@@ -88,6 +88,20 @@ private:
     posix_spawnattr_t m_attr;
 };
 
+// This process's environment with the overrides laid on top.
+std::vector<std::string> mergedEnvironment(const std::vector<std::string>& overrides) {
+    std::vector<std::string> merged;
+    auto nameOf = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        std::string text(*entry);
+        bool replaced = false;
+        for (const std::string& o : overrides) replaced = replaced || nameOf(o) == nameOf(text);
+        if (!replaced) merged.push_back(std::move(text));
+    }
+    merged.insert(merged.end(), overrides.begin(), overrides.end());
+    return merged;
+}
+
 }  // namespace
 
 Result<ChildProcess> ChildProcess::start(const LaunchPlan& plan, const StartOptions& options) {
@@ -98,8 +112,16 @@ Result<ChildProcess> ChildProcess::start(const LaunchPlan& plan, const StartOpti
     std::vector<char*> argv;
     for (const std::string& arg : plan.argv) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
+    std::vector<std::string> environment;
+    std::vector<char*> envp;
+    if (!options.environment.empty()) {
+        environment = mergedEnvironment(options.environment);
+        for (std::string& entry : environment) envp.push_back(entry.data());
+        envp.push_back(nullptr);
+    }
     pid_t pid = -1;
-    int rc = ::posix_spawn(&pid, plan.executable.c_str(), setup.actions(), setup.attributes(), argv.data(), environ);
+    int rc = ::posix_spawn(&pid, plan.executable.c_str(), setup.actions(), setup.attributes(), argv.data(),
+                           envp.empty() ? environ : envp.data());
     if (rc != 0) return makeError("cannot start '" + plan.executable.string() + "': " + std::strerror(rc));
     return ChildProcess(pid, openPidFd(pid));
 }
@@ -154,7 +176,12 @@ Result<ExitStatus> runCommandLine(std::string_view commandLine, const ResolveCon
     if (!plan) return plan.error();
     StartOptions options;
     options.currentDirectory = context.currentDirectory;
-    auto child = ChildProcess::start(*plan, options);
+    return runPlan(*plan, options, whileWaiting, interval);
+}
+
+Result<ExitStatus> runPlan(const LaunchPlan& plan, const StartOptions& options,
+                           const std::function<void()>& whileWaiting, std::chrono::milliseconds interval) {
+    auto child = ChildProcess::start(plan, options);
     if (!child) return child.error();
     return child->wait(whileWaiting, interval);
 }

@@ -29,6 +29,8 @@ struct StartOptions {
     // Standard input, output and error on /dev/null, as a program started
     // from a window has no console; false leaves them to the child.
     bool nullStandardStreams = true;
+    // "NAME=value" entries set on top of this process's environment.
+    std::vector<std::string> environment;
 };
 
 class ChildProcess {
@@ -66,5 +68,10 @@ private:
 Result<ExitStatus> runCommandLine(std::string_view commandLine, const ResolveContext& context,
                                   const std::function<void()>& whileWaiting,
                                   std::chrono::milliseconds interval = std::chrono::milliseconds(10));
+
+// A planned program started with options and waited for.
+Result<ExitStatus> runPlan(const LaunchPlan& plan, const StartOptions& options,
+                           const std::function<void()>& whileWaiting,
+                           std::chrono::milliseconds interval = std::chrono::milliseconds(10));
 
 }  // namespace kelvra::process

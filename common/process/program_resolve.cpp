@@ -10,6 +10,7 @@
 #include "common/dosdrive/case_resolve.h"
 #include "common/dosdrive/dos_path.h"
 #include "common/process/command_line.h"
+#include "common/process/suite_program.h"
 
 namespace kelvra::process {
 
@@ -119,6 +120,43 @@ Result<ProgramAndRest> locateProgram(std::string_view line, const ResolveContext
     return makeError("cannot find the program '" + std::string(line.substr(0, firstBlank)) + "'");
 }
 
+// The suite program a line starts with, as CreateProcess would read its
+// name: quoted, or the shortest run of words that is either an existing
+// file (then it is not ours) or one of the suite's Windows names.
+std::optional<std::pair<std::string, std::string_view>> suiteProgramOf(std::string_view line,
+                                                                       const ResolveContext& context) {
+    if (line.front() == '"') {
+        std::size_t close = line.find('"', 1);
+        std::string_view name = line.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1);
+        auto suite = suiteProgramName(name);
+        if (!suite) return std::nullopt;
+        return std::pair{*suite, close == std::string_view::npos ? std::string_view() : line.substr(close + 1)};
+    }
+    for (std::size_t end = 0; end <= line.size(); ++end) {
+        if (end < line.size() && !isBlank(line[end])) continue;
+        if (end > 0 && isBlank(line[end - 1])) continue;
+        std::string_view name = line.substr(0, end);
+        if (auto suite = suiteProgramName(name)) return std::pair{*suite, line.substr(end)};
+        if (findProgram(name, context)) return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+Result<LaunchPlan> planSuiteLaunch(const std::string& program, std::string_view rest, const ResolveContext& context) {
+    fs::path native = context.suiteBinDirectory / program;
+    if (context.suiteBinDirectory.empty() || !isRegularFile(native) || ::access(native.c_str(), X_OK) != 0)
+        return makeError("cannot run the suite's own program '" + program + "': it is not in '" +
+                         context.suiteBinDirectory.string() + "'");
+    LaunchPlan plan;
+    plan.program = native;
+    plan.executable = native;
+    plan.suiteProgram = true;
+    plan.argv = {native.string()};
+    for (const std::string& arg : splitArguments(rest))
+        plan.argv.push_back(mapSuiteArgument(arg, context.drives, context.currentDirectory));
+    return plan;
+}
+
 std::optional<fs::path> findWine(const ResolveContext& context) {
     for (const fs::path& dir : pathEntries(context.searchPath)) {
         fs::path candidate = dir / kWineName;
@@ -135,6 +173,7 @@ ResolveContext defaultResolveContext(const dosdrive::DriveMap* drives) {
     context.currentDirectory = fs::current_path(ec);
     context.drives = drives;
     if (const char* path = std::getenv("PATH")) context.searchPath = path;
+    context.suiteBinDirectory = runningProgramFolder();
     return context;
 }
 
@@ -148,6 +187,7 @@ Result<LaunchPlan> planLaunch(std::string_view commandLine, const ResolveContext
     // CreateProcess skips blanks before the program name.
     while (!commandLine.empty() && isBlank(commandLine.front())) commandLine.remove_prefix(1);
     if (commandLine.empty()) return makeError("the command line is empty");
+    if (auto suite = suiteProgramOf(commandLine, context)) return planSuiteLaunch(suite->first, suite->second, context);
     auto located = locateProgram(commandLine, context);
     if (!located) return located.error();
     LaunchPlan plan;
@@ -156,11 +196,13 @@ Result<LaunchPlan> planLaunch(std::string_view commandLine, const ResolveContext
     if (isWindowsProgram(plan.program)) {
         auto wine = findWine(context);
         if (!wine)
-            return makeError("cannot run '" + plan.program.string() +
-                             "': it is a Windows program and Wine is not installed");
+            return makeError(std::string(kWineMissing) + ": cannot run '" + plan.program.string() +
+                             "', a Windows program");
         plan.throughWine = true;
         plan.executable = *wine;
-        plan.argv = {std::string(kWineName), plan.program.string()};
+        // Wine is handed the DOS name, so the program sees the path it would on Windows.
+        std::optional<std::string> dosName = context.drives ? context.drives->toDos(plan.program) : std::nullopt;
+        plan.argv = {std::string(kWineName), dosName.value_or(plan.program.string())};
     } else {
         if (::access(plan.program.c_str(), X_OK) != 0)
             return makeError("cannot run '" + plan.program.string() + "': it is not an executable program");

@@ -3,7 +3,8 @@
 // quoted name, or an unquoted one that may contain spaces; ".exe" added to a
 // name without extension; the current folder, the Windows folders, then
 // PATH), through the DOS drives and without regard to case. Windows programs
-// (.exe, .com, .bat, .pif) go through Wine. Used by the process runner.
+// (.exe, .com, .bat, .pif) go through Wine, except the suite's own programs,
+// which run natively from the suite's bin folder. Used by the process runner.
 #pragma once
 
 #include <filesystem>
@@ -20,9 +21,11 @@ struct ResolveContext {
     std::filesystem::path currentDirectory;       // host folder the program starts in
     const dosdrive::DriveMap* drives = nullptr;   // none: drive letters and the Windows folders are unknown
     std::string searchPath;                       // host PATH, ':'-separated
+    std::filesystem::path suiteBinDirectory;      // where sunvel, ludex and ventrix lie
+    char cdDrive = 0;                             // the disc's drive letter, 0 when none
 };
 
-// The context of this process: its current folder and PATH.
+// The context of this process: its current folder, PATH and own folder.
 ResolveContext defaultResolveContext(const dosdrive::DriveMap* drives);
 
 struct LaunchPlan {
@@ -30,10 +33,14 @@ struct LaunchPlan {
     std::vector<std::string> argv;     // argv[0] included
     std::filesystem::path program;     // the program the command line named, on the host
     bool throughWine = false;
+    bool suiteProgram = false;  // one of ours named by its Windows name
 };
 
 // Errors: an empty command line, a program that cannot be found, a program
-// that is not executable, a Windows program with no Wine installed.
+// that is not executable, a Windows program with no Wine installed (the
+// message then starts with kWineMissing).
+inline constexpr std::string_view kWineMissing = "Wine is not installed";
+
 Result<LaunchPlan> planLaunch(std::string_view commandLine, const ResolveContext& context);
 
 // True for the extensions that need Wine (any case).

@@ -2,13 +2,11 @@
 
 #include <optional>
 
-#include "common/text/code_page_1252.h"
+#include "common/registry/reg_encoding.h"
 
 namespace kelvra::registry {
 
 namespace {
-
-constexpr std::string_view kHeader = "REGEDIT4";
 
 std::string_view trim(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
@@ -58,6 +56,7 @@ private:
     int m_physical = 0;  // physical lines consumed
     bool m_inKey = false;
     std::vector<RegChange> m_changes;
+    bool m_version5 = false;  // "Windows Registry Editor Version 5.00": text data in UTF-16
 };
 
 std::optional<std::string> Parser::nextLine() {
@@ -86,7 +85,10 @@ Result<std::vector<RegChange>> Parser::parse() {
     std::optional<std::string> line;
     while ((line = nextLine()) && line->empty()) {
     }
-    if (!line || *line != kHeader) return error("not a REGEDIT4 file: the first line must be \"REGEDIT4\"");
+    if (line && *line == kRegedit5Header) m_version5 = true;
+    if (!line || (*line != kRegedit4Header && !m_version5))
+        return error("not a registry file: the first line must be \"REGEDIT4\" or \"" +
+                     std::string(kRegedit5Header) + "\"");
     while ((line = nextLine())) {
         std::string_view text = *line;
         if (text.empty() || text.front() == ';') continue;
@@ -159,9 +161,14 @@ Result<std::string> Parser::parseQuoted(std::string_view& rest) const {
             return out;
         }
         if (c == '\\') {
-            if (i + 1 >= rest.size() || (rest[i + 1] != '\\' && rest[i + 1] != '"'))
+            char next = i + 1 < rest.size() ? rest[i + 1] : '\0';
+            // Version 5 files written by Wine also escape line breaks and NULs.
+            constexpr std::string_view kVersion5Escapes = "nr0";
+            bool version5Escape = m_version5 && kVersion5Escapes.find(next) != std::string_view::npos;
+            if (next != '\\' && next != '"' && !version5Escape)
                 return error("only \\\\ and \\\" may follow a backslash in a quoted text");
-            c = rest[++i];
+            ++i;
+            c = next == 'n' ? '\n' : next == 'r' ? '\r' : next == '0' && version5Escape ? '\0' : next;
         }
         out += c;
     }
@@ -200,6 +207,7 @@ Result<ValueData> Parser::parseData(std::string_view data) const {
     }
     auto bytes = parseHexBytes(list);
     if (!bytes) return bytes.error();
+    if (m_version5 && isUnicodeTextType(type)) return ValueData{type, unicodeTextDataToStore(std::move(*bytes))};
     return ValueData{type, std::move(*bytes)};
 }
 
@@ -221,8 +229,9 @@ Result<std::vector<std::uint8_t>> Parser::parseHexBytes(std::string_view list) c
 }  // namespace
 
 Result<std::vector<RegChange>> parseRegText(std::string_view text) {
-    std::string utf8 = text::windows1252ToUtf8(text);
-    return Parser(utf8).parse();
+    auto utf8 = decodeRegFileText(text);
+    if (!utf8) return utf8.error();
+    return Parser(*utf8).parse();
 }
 
 }  // namespace kelvra::registry

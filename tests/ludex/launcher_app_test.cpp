@@ -1,7 +1,7 @@
 // Ludex's start-up step from end to end on a temporary KELVRA_HOME: which
 // message it shows, or that it shows none when the shortcut is there, and
 // that it always ends with exit code 0. DOSBox is kept off the search path,
-// so a present shortcut cannot start and Ludex must end quietly.
+// so a present shortcut cannot start: Ludex says which package to install.
 #include "ludex/launcher_app.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 
 enum class Shortcut { kNone, kPif, kGarbage, kFolder };
-enum class Expect { kNoBox, kEnglish, kGerman };
+enum class Expect { kNoBox, kEnglish, kGerman, kNoDosboxEnglish, kNoDosboxGerman };
 
 struct LaunchCase {
     const char* name;
@@ -57,7 +57,10 @@ TEST_P(LauncherAppTest, ShowsTheRightMessageAndEndsWithZero) {
         return;
     }
     ASSERT_EQ(answerer.seen().size(), 1u);
-    std::string expected = messageText(c.expect == Expect::kGerman ? Language::kGerman : Language::kEnglish);
+    bool german = c.expect == Expect::kGerman || c.expect == Expect::kNoDosboxGerman;
+    bool noDosbox = c.expect == Expect::kNoDosboxEnglish || c.expect == Expect::kNoDosboxGerman;
+    Language language = german ? Language::kGerman : Language::kEnglish;
+    std::string expected = noDosbox ? std::string(dosboxMissingText(language)) : messageText(language);
     EXPECT_EQ(answerer.seen().front().text.toStdString(), expected);
     EXPECT_EQ(answerer.seen().front().caption, "ludex");
     EXPECT_EQ(answerer.seen().front().buttons, QStringList{"OK"});
@@ -69,8 +72,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LaunchCase{"NoShortcutGerman", "german", Shortcut::kNone, Expect::kGerman},
                       LaunchCase{"NoShortcutGermany", "/x GERMANY", Shortcut::kNone, Expect::kGerman},
                       LaunchCase{"FolderIsNoShortcut", "", Shortcut::kFolder, Expect::kEnglish},
-                      LaunchCase{"ShortcutWithoutDosbox", "", Shortcut::kPif, Expect::kNoBox},
-                      LaunchCase{"ShortcutWithoutDosboxGerman", "german", Shortcut::kPif, Expect::kNoBox},
+                      LaunchCase{"ShortcutWithoutDosboxNamesThePackage", "", Shortcut::kPif, Expect::kNoDosboxEnglish},
+                      LaunchCase{"ShortcutWithoutDosboxGerman", "german", Shortcut::kPif, Expect::kNoDosboxGerman},
                       LaunchCase{"UnreadableShortcutIsQuiet", "", Shortcut::kGarbage, Expect::kNoBox}),
     [](const auto& row) { return std::string(row.param.name); });
 

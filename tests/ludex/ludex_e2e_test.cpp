@@ -1,7 +1,7 @@
 // The ludex program started as a child process on a temporary KELVRA_HOME.
 // With a shortcut and a program named dosbox on the search path, Ludex's
 // process becomes that program with the expected arguments (the program
-// here writes them down); with a shortcut and no DOSBox it ends at once with 0.
+// here writes them down); with a shortcut that cannot start it ends at once with 0.
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -47,11 +47,19 @@ protected:
     }
 
     // Runs ludex with the arguments; returns its wait status, or -1 after the watchdog.
-    int runLudex(const std::vector<std::string>& arguments) {
+    // extraEnv entries ("NAME=value") replace the test's defaults.
+    int runLudex(const std::vector<std::string>& arguments, const std::vector<std::string>& extraEnv = {}) {
         std::vector<std::string> args{LUDEX_EXECUTABLE};
         args.insert(args.end(), arguments.begin(), arguments.end());
-        std::vector<std::string> env{"KELVRA_HOME=" + m_home.path().string(), "PATH=" + bin().string(),
-                                     "HOME=" + m_home.path().string(), "QT_QPA_PLATFORM=offscreen"};
+        std::vector<std::string> env;
+        for (const std::string& entry : extraEnv) env.push_back(entry);
+        for (std::string entry : {"KELVRA_HOME=" + m_home.path().string(), "PATH=" + bin().string(),
+                                  "HOME=" + m_home.path().string(), std::string("QT_QPA_PLATFORM=offscreen")}) {
+            auto name = entry.substr(0, entry.find('=') + 1);
+            bool overridden = false;
+            for (const std::string& e : extraEnv) overridden = overridden || e.rfind(name, 0) == 0;
+            if (!overridden) env.push_back(entry);
+        }
         auto pointers = [](std::vector<std::string>& v) {
             std::vector<char*> p;
             for (auto& s : v) p.push_back(s.data());
@@ -91,12 +99,36 @@ TEST_F(LudexProgramTest, BecomesDosboxRunningTheShortcutsProgram) {
                                                "-c", "C:\\VORNAK\\VORNAK.EXE /nosound", "-c", "exit"}));
 }
 
-TEST_F(LudexProgramTest, EndsQuietlyWithoutDosbox) {
+TEST_F(LudexProgramTest, EndsQuietlyWhenTheShortcutCannotStart) {
+    // DOSBox is there, but the shortcut names a drive that is not.
+    installRecordingDosbox();
+    auto pif = testing::makePif({"Vornak", "Q:\\VORNAK\\VORNAK.EXE", "Q:\\VORNAK", ""});
+    kelvra::testing::writeTextFile(m_home.path() / "drive_c" / "WINDOWS" / "DESKTOP" / "vornak.pif",
+                                   std::string(pif.begin(), pif.end()));
     int status = runLudex({});
     ASSERT_TRUE(WIFEXITED(status)) << "ludex did not end by itself";
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_FALSE(fs::exists(recorded()));
 }
+
+#ifdef KELVRA_DOS_MARKER
+// The real DOSBox, without a window (SDL's dummy video driver), runs the
+// shortcut's DOS program, which leaves its marker in its folder.
+TEST_F(LudexProgramTest, RunsTheShortcutsDosProgramInTheRealDosbox) {
+    fs::path game = m_home.path() / "drive_c" / "VORNAK";
+    fs::copy_file(KELVRA_DOS_MARKER, game / "VORNAK.COM");
+    auto pif = testing::makePif({"Vornak", "C:\\VORNAK\\VORNAK.COM", "C:\\VORNAK", ""});
+    kelvra::testing::writeTextFile(m_home.path() / "drive_c" / "WINDOWS" / "DESKTOP" / "vornak.pif",
+                                   std::string(pif.begin(), pif.end()));
+    int status = runLudex({}, {"PATH=" + fs::path(KELVRA_DOSBOX).parent_path().string(), "SDL_VIDEODRIVER=dummy",
+                               "SDL_AUDIODRIVER=dummy"});
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    std::ifstream marker(game / "MARKER.TXT", std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(marker)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "DOS RAN\r\n");
+}
+#endif
 
 }  // namespace
 }  // namespace kelvra::ludex

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include "tests/common/dosdrive/temp_home.h"
@@ -41,10 +43,10 @@ TEST_F(ShortcutTest, DanglingLinkIsAbsent) {
     EXPECT_FALSE(canOpenForReading(shortcut()));
 }
 
-TEST_F(ShortcutTest, FileLockedAgainstReadingIsAbsent) {
-    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not stop root from reading";
-    kelvra::testing::writeTextFile(shortcut());
-    ASSERT_EQ(::chmod(shortcut().c_str(), 0), 0);
+TEST_F(ShortcutTest, ShortcutThatCannotBeOpenedIsAbsent) {
+    // A name that is there but cannot be opened, for root too: a link to itself.
+    std::filesystem::create_symlink(shortcut().filename(), shortcut());
+    EXPECT_TRUE(std::filesystem::is_symlink(shortcut()));
     EXPECT_FALSE(canOpenForReading(shortcut()));
 }
 

@@ -34,7 +34,8 @@ TEST_F(DriveMapTest, DefaultDriveIsARelativeLinkToDriveC) {
     EXPECT_EQ(m_map.driveRoot('C'), driveC());
     EXPECT_EQ(m_map.driveRoot('c'), driveC());
     EXPECT_TRUE(m_map.ensureDefaultDrive().ok());  // a second time changes nothing
-    EXPECT_EQ(m_map.drives(), std::vector<char>{'C'});
+    EXPECT_EQ(m_map.drives(), (std::vector<char>{'C', 'Z'}));
+    EXPECT_EQ(fs::read_symlink(m_home.path() / "dosdevices" / "z:"), fs::path("/"));
 }
 
 TEST_F(DriveMapTest, UsersOwnDriveCStays) {
@@ -69,7 +70,7 @@ TEST_F(DriveMapTest, FromEnvironmentSetsUpDriveC) {
 TEST_F(DriveMapTest, DrivesListsOnlyLinksThatLeadToFolders) {
     addDrive('e', m_home.path() / "cdrom");
     fs::create_directory_symlink(m_home.path() / "gone", m_map.devicesDirectory() / "d:");
-    EXPECT_EQ(m_map.drives(), (std::vector<char>{'C', 'E'}));
+    EXPECT_EQ(m_map.drives(), (std::vector<char>{'C', 'E', 'Z'}));
     EXPECT_FALSE(m_map.driveRoot('D'));
     EXPECT_FALSE(m_map.driveRoot('1'));
 }
@@ -134,15 +135,24 @@ TEST_F(DriveMapTest, PathsWithoutDriveAreHostPaths) {
 struct ToDosCase {
     const char* name;
     const char* hostUnderHome;  // relative to the temporary home
-    std::optional<std::string> expected;
+    std::optional<std::string> expected;  // nothing: only drive Z:, the host's root, covers it
 };
+
+// The Z: name of a host path.
+std::string onDriveZ(const fs::path& host) {
+    std::string text = "Z:" + fs::weakly_canonical(host).string();
+    for (char& c : text)
+        if (c == '/') c = '\\';
+    return text;
+}
 
 class ToDos : public DriveMapTest, public ::testing::WithParamInterface<ToDosCase> {};
 
 TEST_P(ToDos, FindsTheDeepestDrive) {
     addDrive('d', m_home.path() / "drive_c" / "games");
     fs::create_directories(m_home.path() / "drive_c" / "WINDOWS");
-    EXPECT_EQ(m_map.toDos(m_home.path() / GetParam().hostUnderHome), GetParam().expected);
+    fs::path host = m_home.path() / GetParam().hostUnderHome;
+    EXPECT_EQ(m_map.toDos(host), GetParam().expected.value_or(onDriveZ(host)));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -161,6 +171,23 @@ TEST_F(DriveMapTest, WindowsDirectoryMapsIntoDriveC) {
     ASSERT_TRUE(host.ok());
     EXPECT_EQ(*host, driveC() / "WINDOWS");
     EXPECT_EQ(m_map.toDos(*host), std::string(kWindowsDirectory));
+}
+
+TEST_F(DriveMapTest, CdDriveTakesTheFirstFreeLetterFromDAndIsReused) {
+    fs::path disc = m_home.path() / "Disc";
+    fs::path other = m_home.path() / "Other";
+    fs::create_directories(disc);
+    fs::create_directories(other);
+    // D: is taken (even a broken link counts as taken), E: is free.
+    fs::create_directory_symlink(m_home.path() / "gone", m_map.devicesDirectory() / "d:");
+    auto first = m_map.ensureCdDrive(disc);
+    ASSERT_TRUE(first.ok()) << first.error().message;
+    EXPECT_EQ(*first, 'E');
+    EXPECT_EQ(m_map.toDos(disc / "SETUP.EXE"), std::string("E:\\SETUP.EXE"));
+    EXPECT_EQ(*m_map.ensureCdDrive(disc / "."), 'E');  // reused, no second link
+    EXPECT_EQ(*m_map.ensureCdDrive(other), 'F');
+    EXPECT_EQ(m_map.drives(), (std::vector<char>{'C', 'E', 'F', 'Z'}));
+    EXPECT_FALSE(m_map.ensureCdDrive(m_home.path() / "missing").ok());
 }
 
 }  // namespace

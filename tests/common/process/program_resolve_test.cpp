@@ -68,13 +68,14 @@ TEST_F(ProgramResolveTest, FindsProgramsAsCreateProcessDoes) {
 TEST_F(ProgramResolveTest, RefusesWhatCannotRun) {
     testing::writeTextFile(work() / "data.txt", "not a program");
     writeScript(work() / "SETUP.EXE", "exit 0\n");
+    m_context.searchPath = (m_root.path() / "nowine").string();  // Wine may well be in /usr/bin
     const std::pair<const char*, const char*> cases[] = {
         {"", "the command line is empty"},
         {"   ", "the command line is empty"},
         {"missing.exe /s", "cannot find the program 'missing.exe'"},
         {"\"no such\" x", "cannot find the program 'no such'"},
         {"data.txt", "it is not an executable program"},
-        {"setup /s", "it is a Windows program and Wine is not installed"},
+        {"setup /s", "Wine is not installed: cannot run"},
     };
     for (const auto& [line, message] : cases) {
         auto plan = planLaunch(line, m_context);
@@ -93,10 +94,52 @@ TEST_F(ProgramResolveTest, WindowsProgramsGoThroughWine) {
         ASSERT_TRUE(plan.ok()) << line << ": " << plan.error().message;
         EXPECT_TRUE(plan->throughWine);
         EXPECT_EQ(plan->executable, wineDir / "wine");
-        EXPECT_EQ(plan->argv, (std::vector<std::string>{"wine", (driveC() / "INSTALL" / "Setup.Exe").string(), "/q", "a b"}));
+        EXPECT_EQ(plan->argv, (std::vector<std::string>{"wine", "C:\\INSTALL\\Setup.Exe", "/q", "a b"}));
     }
     for (const char* name : {"a.EXE", "b.com", "c.Bat", "d.pif"}) EXPECT_TRUE(isWindowsProgram(name)) << name;
     for (const char* name : {"a.sh", "b", "c.exe.sh"}) EXPECT_FALSE(isWindowsProgram(name)) << name;
+}
+
+TEST_F(ProgramResolveTest, SuiteProgramsByWindowsNameRunNativelyWithMappedPaths) {
+    fs::path bin = m_root.path() / "bin";
+    for (const char* name : {"sunvel", "ludex", "ventrix"}) writeScript(bin / name, "exit 0\n");
+    fs::path wineDir = m_root.path() / "winebin";
+    writeScript(wineDir / "wine", "exit 0\n");
+    m_context.searchPath = wineDir.string() + ":/bin";
+    m_context.suiteBinDirectory = bin;
+    // A Windows copy on the disc must not win over ours.
+    testing::writeTextFile(driveC() / "DISC" / "SUNVEL.EXE", "MZ");
+    testing::writeTextFile(driveC() / "DISC" / "Movies" / "Intro.avi", "RIFF");
+    fs::create_directories(work() / "Data");
+    const std::string intro = (driveC() / "DISC" / "Movies" / "Intro.avi").string();
+    const ResolveCase cases[] = {
+        {"SUNVEL.EXE C:\\DISC\\MOVIES\\INTRO.AVI -demo", "bin/sunvel", {intro, "-demo"}},
+        {"c:\\disc\\sunvel.exe c:/disc/movies/intro.avi", "bin/sunvel", {intro}},
+        {"\"C:\\Program Files\\Suite\\Ludex.Exe\" GERMAN", "bin/ludex", {"GERMAN"}},
+        {"C:\\Program Files\\Suite\\LUDEX.EXE /x", "bin/ludex", {"/x"}},
+        {"ventrix -d data\\x.tre Z:\\", "bin/ventrix", {"-d", "Data/x.tre", "/"}},
+        {"Ventrix.exe \"\"", "bin/ventrix", {""}},
+    };
+    for (const auto& c : cases) {
+        auto plan = planLaunch(c.line, m_context);
+        ASSERT_TRUE(plan.ok()) << c.line << ": " << plan.error().message;
+        EXPECT_TRUE(plan->suiteProgram) << c.line;
+        EXPECT_FALSE(plan->throughWine) << c.line;
+        EXPECT_EQ(plan->executable, m_root.path() / c.program) << c.line;
+        std::vector<std::string> args(plan->argv.begin() + 1, plan->argv.end());
+        EXPECT_EQ(args, c.args) << c.line;
+    }
+    // Names that only contain a suite name are Windows programs as usual.
+    testing::writeTextFile(driveC() / "SUNVELX.EXE", "MZ");
+    auto other = planLaunch("C:\\SUNVELX.EXE", m_context);
+    ASSERT_TRUE(other.ok()) << other.error().message;
+    EXPECT_TRUE(other->throughWine);
+    // Without our program in the bin folder it is an error, never Wine.
+    m_context.suiteBinDirectory = m_root.path() / "nowhere";
+    auto missing = planLaunch("C:\\DISC\\SUNVEL.EXE x.avi", m_context);
+    ASSERT_FALSE(missing.ok());
+    EXPECT_NE(missing.error().message.find("the suite's own program 'sunvel'"), std::string::npos)
+        << missing.error().message;
 }
 
 }  // namespace

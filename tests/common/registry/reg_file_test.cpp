@@ -135,8 +135,8 @@ struct MalformedCase {
 
 TEST_F(RegFileTest, MalformedFilesAreRefusedByLineAndChangeNothing) {
     const MalformedCase cases[] = {
-        {"no header", "[HKEY_LOCAL_MACHINE\\A]\n", "line 1: not a REGEDIT4 file"},
-        {"other header", "Windows Registry Editor Version 5.00\n", "line 1: not a REGEDIT4 file"},
+        {"no header", "[HKEY_LOCAL_MACHINE\\A]\n", "line 1: not a registry file"},
+        {"other header", "Windows Registry Editor Version 4.00\n", "line 1: not a registry file"},
         {"unknown root", "REGEDIT4\n\n[HKEY_USERS\\A]\n", "line 3: unknown root key"},
         {"unclosed key", "REGEDIT4\n[HKEY_LOCAL_MACHINE\\A\n", "line 2: a key line must end with ']'"},
         {"empty name in path", "REGEDIT4\n[HKEY_LOCAL_MACHINE\\A\\\\B]\n", "line 2: bad key path"},

@@ -9,6 +9,7 @@
 
 #include "sunvel/subtitles/subtitle_document.h"
 #include "tests/sunvel/subtitles/iff_test_support.h"
+#include "tests/support/read_only_folder.h"
 
 namespace kelvra::subtitles {
 namespace {
@@ -54,12 +55,14 @@ TEST_F(SaveFailure, ReadOnlyTargetIsNotReplaced) {
 }
 
 TEST_F(SaveFailure, ReadOnlyFolderRefusesTheTemporaryFile) {
-    if (::geteuid() == 0) GTEST_SKIP() << "the superuser writes into read-only folders";
-    ASSERT_EQ(::chmod(m_dir.path().c_str(), 0555), 0);
-    auto saved = m_doc.save(m_path);
-    ::chmod(m_dir.path().c_str(), 0755);
-    ASSERT_FALSE(saved);
-    EXPECT_NE(saved.error().message.find("(Read-only?)"), std::string::npos);
+    // The save runs in a child that sees the folder mounted read-only, which
+    // stops root as well; the parent then checks that nothing changed.
+    const auto run = kelvra::testing::runWithReadOnlyFolder(m_dir.path(), [&] {
+        auto saved = m_doc.save(m_path);
+        return !saved && saved.error().message.find("(Read-only?)") != std::string::npos && m_doc.modified();
+    });
+    if (run == kelvra::testing::ReadOnlyRun::kUnavailable) GTEST_SKIP() << "no mount namespace for a read-only folder here";
+    EXPECT_EQ(run, kelvra::testing::ReadOnlyRun::kPassed);
     expectUntouched();
 }
 

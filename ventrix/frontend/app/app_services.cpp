@@ -13,6 +13,7 @@ struct Services {
     bool storeTried = false;
     std::optional<kelvra::dosdrive::DriveMap> drives;
     bool drivesTried = false;
+    char discDrive = 0;
 };
 
 Services& services() {
@@ -73,8 +74,25 @@ std::string scriptFolderText(const std::filesystem::path& hostFolder) {
     return text;
 }
 
+char mountDisc(const std::filesystem::path& discFolder) {
+    Services& s = services();
+    s.discDrive = 0;
+    if (const auto* drives = driveMap()) {
+        auto letter = drives->ensureCdDrive(discFolder);
+        if (letter) {
+            s.discDrive = *letter;
+        } else {
+            std::fprintf(stderr, "ventrix: %s\n", letter.error().message.c_str());
+        }
+    }
+    return s.discDrive;
+}
+
+char discDrive() { return services().discDrive; }
+
 void resetServices() {
     Services& s = services();
+    s.discDrive = 0;
     s.store.reset();
     s.storeTried = false;
     s.drives.reset();

@@ -30,6 +30,13 @@ std::filesystem::path hostPath(std::string_view scriptPath);
 // backslashes ("\home\me\disc\"), which hostPath maps back.
 std::string scriptFolderText(const std::filesystem::path& hostFolder);
 
+// Makes the disc folder the CD drive (the letter from D: that already
+// leads there, else the first free one) and remembers it for the programs
+// that scripts start; 0 when there is no drive map or no letter.
+char mountDisc(const std::filesystem::path& discFolder);
+// The letter mountDisc gave, or 0.
+char discDrive();
+
 // Forgets the store and drive map (tests that change KELVRA_HOME).
 void resetServices();
 

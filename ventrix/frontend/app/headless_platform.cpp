@@ -3,9 +3,9 @@
 
 #include <cstdio>
 
-#include "common/process/child_process.h"
 #include "ventrix/frontend/app/app_services.h"
 #include "ventrix/frontend/app/load_resource.h"
+#include "ventrix/frontend/app/program_runner.h"
 
 namespace ventrix::app {
 
@@ -23,14 +23,7 @@ bool HeadlessPlatform::runProgram(std::string_view commandLine, int) {
     m_run.printLine(std::string("[exec] ").append(commandLine));
     if (!m_allowExec) return false;
     // A window state has no meaning for a program started without windows.
-    auto context = kelvra::process::defaultResolveContext(driveMap());
-    auto status = kelvra::process::runCommandLine(commandLine, context, [this] { processEvents(); });
-    if (!status) {
-        std::fprintf(stderr, "ventrix: cannot start \"%.*s\": %s\n", static_cast<int>(commandLine.size()),
-                     commandLine.data(), status.error().message.c_str());
-        return false;
-    }
-    return true;
+    return runScriptProgram(*this, commandLine);
 }
 
 std::vector<std::uint8_t> HeadlessPlatform::loadResource(std::string_view name, bool* cameFromHttp) {

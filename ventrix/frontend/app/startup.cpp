@@ -110,6 +110,7 @@ int runVentrix(const ProgramOptions& options, Platform& platform) {
     reportArchiveProblems(platform);
 
     registerBuiltinLibrary(script::programRegistry(), platform);
+    mountDisc(discFolder(options));
 
     if (!platform.debugMode()) {
         std::error_code ec;

@@ -86,10 +86,8 @@ QelMovie::Step QelMovie::step() {
     FramePresenter& presenter = *m_parts->presenter;
     presenter.drawn = false;
     presenter.play(1);
-    if (presenter.failed) return Step::Failed;
-    if (presenter.nEndState == QDMOVIE::kEndFinished)
-        // A frame the reader refused also ends the stream, before its last frame.
-        return m_parts->handler.nNextFrame < m_parts->handler.nFrames ? Step::Failed : Step::Ended;
+    if (presenter.failed || presenter.nEndState == QDMOVIE::kEndBadFrame) return Step::Failed;
+    if (presenter.nEndState == QDMOVIE::kEndFinished) return Step::Ended;
     return presenter.drawn ? Step::Shown : Step::Skipped;
 }
 

@@ -1,6 +1,8 @@
 // Message boxes, programs and the screen with Qt.
 #include "ventrix/frontend/qt/qt_platform.h"
 
+#include "ventrix/frontend/app/program_runner.h"
+
 #include <cstdio>
 
 #include <QAbstractButton>
@@ -63,14 +65,8 @@ int QtPlatform::messageBox(std::string_view caption, std::string_view text, std:
 bool QtPlatform::runProgram(std::string_view commandLine, int) {
     if (m_run) m_run->printLine(std::string("[exec] ").append(commandLine));
     if (!allowExec()) return false;
-    auto context = kelvra::process::defaultResolveContext(app::driveMap());
-    auto status = kelvra::process::runCommandLine(commandLine, context, [this] { processEvents(); });
-    if (!status) {
-        std::fprintf(stderr, "ventrix: cannot start \"%.*s\": %s\n", static_cast<int>(commandLine.size()),
-                     commandLine.data(), status.error().message.c_str());
-        return false;
-    }
-    return true;
+    // Wine, the registry bridge and the boxes about what is missing, as headless.
+    return app::runScriptProgram(*this, commandLine);
 }
 
 void QtPlatform::processEvents() { QCoreApplication::processEvents(); }

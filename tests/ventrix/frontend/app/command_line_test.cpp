@@ -87,13 +87,16 @@ TEST_P(StartupTable, PrintsExpectedTranscript) {
 INSTANTIATE_TEST_SUITE_P(Ventrix, StartupTable, ::testing::ValuesIn(kStartupCases),
                          [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
-TEST_F(StartupTest, WithoutDebugModeTheDiscFolderBecomesCurrent) {
+TEST_F(StartupTest, WithoutDebugModeTheDiscFolderBecomesCurrentAsTheCdDrive) {
     sandbox.write("disc/where.scr", R"(object string s; get_dir(s); message(s.value, "dir");)");
-    std::string discText = (sandbox.work() / "disc").string();
-    for (char& c : discText) {
+    EXPECT_EQ(run({"where.scr"}).out, box("dir", "D:\\"));
+    // A second start reuses the letter; the debug-mode folder outside the disc has its Z: name.
+    EXPECT_EQ(run({"where.scr"}).out, box("dir", "D:\\"));
+    std::string work = "Z:" + std::filesystem::canonical(sandbox.work()).string();
+    for (char& c : work) {
         if (c == '/') c = '\\';
     }
-    EXPECT_EQ(run({"where.scr"}).out, box("dir", discText + "\\"));
+    EXPECT_EQ(run({"+d", "where.scr"}).out, box("dir", work + "\\"));
 }
 
 TEST_F(StartupTest, CompileErrorsShowDiagnosticsThenOuch) {

@@ -1,0 +1,33 @@
+// sunvel: the Qel movie player. `sunvel [-demo] [-noDXSound] [--interactive]
+// [MOVIE]` or `sunvel --save-frame N OUT.bmp MOVIE`.
+#include <QApplication>
+#include <iostream>
+
+#include "common/registry/store.h"
+#include "sunvel/app/sunvel_app.h"
+#include "sunvel/player/command_line.h"
+#include "sunvel/player/preferences.h"
+#include "sunvel/player/save_frame.h"
+
+#ifndef SUNVEL_DEMO_DEFAULT
+#define SUNVEL_DEMO_DEFAULT 1
+#endif
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    const sunvel::CommandLine cl = sunvel::parseArguments(args, SUNVEL_DEMO_DEFAULT != 0);
+    if (!cl.error.empty()) {
+        std::cerr << "sunvel: " << cl.error << "\n";
+        return 2;
+    }
+    if (cl.saveFrame) {
+        sunvel::SettingsRecord record;
+        if (auto store = kelvra::registry::Store::openDefault()) {
+            sunvel::Preferences preferences(**store, [] { std::cerr << "Bad registry value!\n"; });
+            record = preferences.startupSettings();
+        }
+        return sunvel::saveFrame(cl.movie, *cl.saveFrame, cl.saveFramePath, record, std::cerr);
+    }
+    QApplication app(argc, argv);
+    return sunvel::runSunvel(cl);
+}

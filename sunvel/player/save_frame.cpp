@@ -1,0 +1,78 @@
+// The --save-frame run (see save_frame.h): the engine with a host that has
+// no windows, asks for the seek at the first pump and writes the picture at
+// the first pump after the sought frame was shown.
+#include "sunvel/player/save_frame.h"
+
+#include "common/base/file_io.h"
+#include "sunvel/player/player.h"
+
+namespace sunvel {
+
+namespace {
+
+class SaveFrameUi : public PlayerUi {
+public:
+    Player* player = nullptr;
+    long long target = 0;
+    std::string outPath;
+    std::ostream* errors = nullptr;
+    bool requested = false, shown = false, written = false;
+    std::string failure;
+
+    bool processEvents(bool) override {
+        PlayerControls& c = player->c;
+        if (!player->movieOpen()) {
+            c.bQuit = true;
+            return false;
+        }
+        if (!requested) {
+            requested = true;
+            player->seekRequest(std::uint32_t(target < 0 ? 0 : target > 0xFFFFFFFFll ? 0xFFFFFFFFll : target));
+            return true;
+        }
+        if (shown && !written) {
+            const auto bytes = player->dib.bmpFile();
+            if (bytes.empty()) {
+                failure = "the movie has no picture";
+            } else if (auto status = kelvra::writeFileAtomically(outPath, bytes); !status) {
+                failure = status.error().message;
+            }
+            written = true;
+        }
+        if (written) {
+            c.bQuit = true;
+            return false;
+        }
+        return true;
+    }
+    void setPosition(int) override {
+        if (requested && !player->c.bSeek) shown = true;
+    }
+    void messageBox(const std::string& text, BoxIcon) override {
+        if (failure.empty()) failure = text;
+    }
+};
+
+}  // namespace
+
+int saveFrame(const std::string& movie, long long frame, const std::string& outPath, const SettingsRecord& settings,
+              std::ostream& errors) {
+    SaveFrameUi ui;
+    Player player(ui);
+    ui.player = &player;
+    ui.target = frame;
+    ui.outPath = outPath;
+    player.c.bDemo = false;
+    player.silent = true;
+    player.directDraw = false;
+    player.applySettings(settings);
+    player.c.szMovieFile = movie;
+    player.openAndPlay();
+    if (!ui.written || !ui.failure.empty()) {
+        errors << (ui.failure.empty() ? std::string("the frame could not be shown") : ui.failure) << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace sunvel
