@@ -1,7 +1,9 @@
 // The movie window in the real `ventrix` under the offscreen platform: Qel
 // movies run to their end, stop at a key, fail when they cannot be played;
 // the first frame's snapshot holds exactly what the codec decodes; play
-// lists advance; other AVIs play through the foreign-movie player.
+// lists advance; a refused frame ends in an error; other AVIs play through
+// the foreign-movie player.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +13,8 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
+#include "common/base/file_io.h"
+#include "qellib/avi_reader.h"
 #include "tests/ventrix/frontend/app/ventrix_sandbox.h"
 
 namespace ventrix::qt::testing {
@@ -155,6 +159,24 @@ TEST(MovieWindow, DoubledWindowIsTwiceTheMovie) {
                 kOffscreen);
     const QImage shot(QString::fromStdString((shots / "001-movie.png").string()));
     EXPECT_EQ(shot.size(), QSize(2 * kDemoWidth, 2 * kDemoHeight));
+}
+
+// A Qel movie whose sixth frame the reader refuses: the window shows the
+// first five, then ends with an error (headless mode, which only opens the
+// file, would take the answer).
+TEST(MovieWindow, ARefusedFrameEndsWithAnError) {
+    VentrixSandbox sandbox;
+    const std::vector<std::uint8_t> bytes = kelvra::readWholeFile(kDemoMovie).value();
+    const auto info = qellib::readQelAvi(bytes);
+    ASSERT_TRUE(info) << info.error().message;
+    ASSERT_GT(info->frameCount(), 6u);
+    std::string broken(bytes.begin(), bytes.end());
+    const qellib::ChunkSpan frame = info->video[5];
+    std::fill_n(broken.begin() + static_cast<std::ptrdiff_t>(frame.offset), frame.size, '\xff');
+    sandbox.write("disc/broken.avi", broken);
+    sandbox.write("disc/ventrix.cfg", playScript("", "m:play(\"broken.avi\")"));
+    const RunResult run = sandbox.run({"--disc", (sandbox.work() / "disc").string(), "--answer", "0"}, kOffscreen);
+    EXPECT_EQ(run.out, "[movie] broken.avi\n[box] r\n-1\n");
 }
 
 // An AVI that is not a Qel movie plays through Qt Multimedia to its end.
