@@ -75,30 +75,30 @@ std::string rawAvi(std::uint32_t w, std::uint32_t h, std::uint32_t frames) {
 // Ends, aborts and errors, each with the transcript headless mode prints
 // (headless mode gives the answer itself as the result, so aborts answer 1).
 TEST(MovieWindow, EndsAbortsAndFailsAsHeadless) {
+    const std::string list = "m:add_movies(\"demo.avi\", \"second.avi\");\n";
     struct Case {
         const char* what;
+        std::string setup;
         std::string call;
         std::vector<std::string> answers;
         const char* result;
     };
     const Case cases[] = {
-        {"runs to its end", "m:play(\"demo.avi\")", {"--answer", "0"}, "0"},
-        {"no answers left: to its end", "m:play(\"demo.avi\")", {}, "0"},
-        {"a key press", "m:play(\"demo.avi\")", {"--answer", "1"}, "1"},
-        {"not a movie", "m:play(\"notes.avi\")", {"--answer", "5"}, "-1"},
-        {"missing", "m:play(\"gone.avi\")", {}, "-1"},
-        {"a play list runs through", "m:play_all()", {}, "0"},
-        {"a looped play list stops at a key", "m:play_all()", {"--answer", "1"}, "1"},
-        {"a looped play list without answers runs once", "m:play_all()", {}, "0"},
-        {"a missing movie late in the list", "m:play_all()", {"--answer", "3"}, "-1"},
+        {"runs to its end", "", "m:play(\"demo.avi\")", {"--answer", "0"}, "0"},
+        {"no answers left: to its end", "", "m:play(\"demo.avi\")", {}, "0"},
+        {"a key press", "", "m:play(\"demo.avi\")", {"--answer", "1"}, "1"},
+        {"not a movie", "", "m:play(\"notes.avi\")", {"--answer", "5"}, "-1"},
+        {"missing", "", "m:play(\"gone.avi\")", {}, "-1"},
+        {"a play list runs through", list, "m:play_all()", {}, "0"},
+        {"a looped play list stops at a key", list + "m.looped = 1;\n", "m:play_all()", {"--answer", "1"}, "1"},
+        {"a looped play list without answers runs once", list + "m.looped = 1;\n", "m:play_all()", {}, "0"},
+        {"a missing movie late in the list", "m:add_movies(\"demo.avi\", \"gone.avi\");\n", "m:play_all()",
+         {"--answer", "1"}, "-1"},
+        {"an empty play list: no window", "", "m:play_all()", {"--answer", "0"}, "-1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string second = std::string(c.what).find("missing movie late") != std::string::npos
-                                        ? "gone.avi" : "second.avi";
-        const std::string setup = "m:add_movies(\"demo.avi\", \"" + second + "\");\n" +
-                                  (std::string(c.what).find("looped") != std::string::npos ? "m.looped = 1;\n" : "");
-        const std::string script = playScript(setup, c.call);
+        const std::string script = playScript(c.setup, c.call);
         VentrixSandbox windowedBox, headlessBox;
         for (VentrixSandbox* box : {&windowedBox, &headlessBox}) {
             copyDemo(*box, "demo.avi");
