@@ -8,43 +8,22 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
-#include "common/base/byte_writer.h"
 #include "common/base/file_io.h"
+#include "common/cli/tool_messages.h"
+#include "common/image/bmp.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Rgb {
-    std::uint8_t r, g, b;
-};
+using kelvra::image::Rgb;
 
 // Paints one pixel: for 8-bit images an index into the palette below,
 // for 24-bit images a colour.
 using IndexPainter = std::function<std::uint8_t(int x, int y)>;
 using ColourPainter = std::function<Rgb(int x, int y)>;
-
-void writeHeaders(kelvra::ByteWriter& w, int width, int height, int bits, std::uint32_t paletteBytes,
-                  std::uint32_t stride) {
-    const std::uint32_t pixelBytes = stride * static_cast<std::uint32_t>(height);
-    const std::uint32_t offset = 14 + 40 + paletteBytes;
-    w.writeText("BM");
-    w.writeUint32LE(offset + pixelBytes);
-    w.writeUint32LE(0);
-    w.writeUint32LE(offset);
-    w.writeUint32LE(40);
-    w.writeUint32LE(static_cast<std::uint32_t>(width));
-    w.writeUint32LE(static_cast<std::uint32_t>(height));
-    w.writeUint16LE(1);
-    w.writeUint16LE(static_cast<std::uint16_t>(bits));
-    w.writeUint32LE(0);
-    w.writeUint32LE(pixelBytes);
-    w.writeUint32LE(2835);
-    w.writeUint32LE(2835);
-    w.writeUint32LE(bits == 8 ? 256 : 0);
-    w.writeUint32LE(0);
-}
 
 // The demo's one palette: a blue ramp, a gold ramp, grey levels and white.
 Rgb paletteColour(int index) {
@@ -62,37 +41,23 @@ Rgb paletteColour(int index) {
 }
 
 bool writeIndexed(const fs::path& file, int width, int height, const IndexPainter& paint) {
-    const auto stride = static_cast<std::uint32_t>((width + 3) & ~3);
-    kelvra::ByteWriter w;
-    writeHeaders(w, width, height, 8, 1024, stride);
-    for (int i = 0; i < 256; ++i) {
-        const Rgb c = paletteColour(i);
-        w.writeUint8(c.b);
-        w.writeUint8(c.g);
-        w.writeUint8(c.r);
-        w.writeUint8(0);
-    }
-    for (int y = height - 1; y >= 0; --y) {
-        for (int x = 0; x < width; ++x) w.writeUint8(paint(x, y));
-        w.writeZeros(stride - static_cast<std::uint32_t>(width));
-    }
-    return kelvra::writeFileAtomically(file, w.bytes()).ok();
+    std::vector<Rgb> palette;
+    for (int i = 0; i < 256; ++i) palette.push_back(paletteColour(i));
+    std::vector<std::uint8_t> indices;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) indices.push_back(paint(x, y));
+    const auto w = static_cast<std::uint32_t>(width), h = static_cast<std::uint32_t>(height);
+    return kelvra::writeFileAtomically(file, kelvra::image::encodeBmp8(w, h, indices, palette)).ok();
 }
 
 bool writeTrueColour(const fs::path& file, int width, int height, const ColourPainter& paint) {
-    const auto stride = static_cast<std::uint32_t>((width * 3 + 3) & ~3);
-    kelvra::ByteWriter w;
-    writeHeaders(w, width, height, 24, 0, stride);
-    for (int y = height - 1; y >= 0; --y) {
+    kelvra::image::RgbImage image{static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), {}};
+    for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             const Rgb c = paint(x, y);
-            w.writeUint8(c.b);
-            w.writeUint8(c.g);
-            w.writeUint8(c.r);
+            image.pixels.insert(image.pixels.end(), {c.r, c.g, c.b});
         }
-        w.writeZeros(stride - static_cast<std::uint32_t>(width * 3));
-    }
-    return kelvra::writeFileAtomically(file, w.bytes()).ok();
+    return kelvra::writeFileAtomically(file, kelvra::image::encodeBmp24(image)).ok();
 }
 
 // A framed plate in the gold ramp, lighter towards the top: the buttons.
@@ -106,10 +71,8 @@ IndexPainter plate(int width, int height, int shade) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: make_demo_art OUT_DIR\n");
-        return 2;
-    }
+    if (argc != 2)
+        return kelvra::cli::usageError("make_demo_art", "no output folder", "usage: make_demo_art OUT_DIR\n");
     const fs::path out = argv[1];
     std::error_code ec;
     fs::create_directories(out / "frames", ec);
@@ -137,9 +100,6 @@ int main(int argc, char** argv) {
                        static_cast<std::uint8_t>(((x + y) + frame * 5) & 0xFF)};
         });
     }
-    if (!ok) {
-        std::fprintf(stderr, "make_demo_art: cannot write into %s\n", out.c_str());
-        return 1;
-    }
+    if (!ok) return kelvra::cli::fail("make_demo_art", "cannot write into " + out.string());
     return 0;
 }

@@ -98,6 +98,18 @@ struct RegionSizes {
     std::uint64_t total = 0;
 };
 
+// Whether two colour masks share a bit, as DrvSetTable judges them: mode 3
+// draws indices and has no masks; mode 2 keeps only their low 16 bits.
+constexpr bool masksOverlap(std::uint32_t mode, std::uint32_t red, std::uint32_t green, std::uint32_t blue) {
+    if (mode == 3) return false;
+    if (mode == 2) {
+        red &= 0xFFFF;
+        green &= 0xFFFF;
+        blue &= 0xFFFF;
+    }
+    return (red & blue) || (green & red) || (green & blue);
+}
+
 // The block size DrvCreate will lay out; hosts allocate this much first.
 constexpr RegionSizes stateRegionSizes(std::uint32_t width, std::uint32_t height, std::uint32_t mode,
                                        std::uint32_t flags) {

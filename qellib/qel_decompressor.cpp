@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "common/base/byte_reader.h"
+#include "qeldrv32/core/frame_format.h"
 #include "qeldrv32/qeldrv32.h"
 #include "qeldrv32/validate/frame_validator.h"
 
@@ -21,15 +22,7 @@ const QelDriverHeader* driver() {
     return module ? &(*module)->header() : nullptr;
 }
 
-bool masksOverlap(std::uint32_t mode, std::uint32_t red, std::uint32_t green, std::uint32_t blue) {
-    if (mode == 3) return false;
-    if (mode == 2) {
-        red &= 0xFFFF;
-        green &= 0xFFFF;
-        blue &= 0xFFFF;
-    }
-    return (red & blue) || (green & red) || (green & blue);
-}
+std::string num(std::uint64_t v) { return std::to_string(v); }
 
 // The module's word after a failing call of another entry.
 void noteModuleError(const QelDriverHeader& d) { g_lastError = d.DrvGetLastError(); }
@@ -51,17 +44,39 @@ kelvra::Result<std::shared_ptr<qel::DriverModule>> decompressorModule() {
     return module;
 }
 
-std::uint32_t createArgumentsError(std::uint32_t mode, const void* table, std::uint32_t flags,
-                                   std::uint32_t redMask, std::uint32_t greenMask, std::uint32_t blueMask,
-                                   std::uint32_t version) {
+CreateCheck checkCreateArguments(std::uint32_t width, std::uint32_t height, std::uint32_t mode, const void* table,
+                                 std::uint32_t flags, std::uint32_t redMask, std::uint32_t greenMask,
+                                 std::uint32_t blueMask, std::uint32_t version) {
     // DrvCreate's own checks, in its order (the block is always ours).
-    if (version > 4) return qel::kErrBadVersion;
-    if ((flags & qel::kFlagCallerTable) && !table) return qel::kErrNoTable;
-    if (mode < 2 || mode > 5) return qel::kErrBadMode;
+    if (!qel::versionSupported(version))
+        return {qel::kErrBadVersion, "version " + num(version) + " is above " + num(qel::kMaxStreamVersion)};
+    if ((flags & qel::kFlagCallerTable) && !table)
+        return {qel::kErrNoTable, "a caller table (flag bit 1) is missing"};
+    if (mode < 2 || mode > 5) return {qel::kErrBadMode, "mode " + num(mode) + " is outside 2..5"};
     // Its closing DrvSetTable (reserved argument 0).
-    if (masksOverlap(mode, redMask, greenMask, blueMask)) return qel::kErrMaskOverlap;
-    if (mode == 3 && !(flags & (qel::kFlagCallerTable | qel::kFlagLumaOnly)) && !table) return qel::kErrNoTable;
-    return qel::kErrNone;
+    if (qel::masksOverlap(mode, redMask, greenMask, blueMask))
+        return {qel::kErrMaskOverlap, "the colour masks overlap"};
+    if (mode == 3 && !(flags & (qel::kFlagCallerTable | qel::kFlagLumaOnly)) && !table)
+        return {qel::kErrNoTable, "mode 3 needs a packed lookup table"};
+    if (auto dims = qel::validateDimensions(width, height); !dims) return {kErrBadDimensions, dims.error().message};
+    return {};
+}
+
+std::string describeDecompressorError(std::uint32_t code) {
+    switch (code) {
+    case qel::kErrBadMode: return "mode outside 2 to 5, or a blank without a lookup table (error 1)";
+    case qel::kErrNoTable: return "a required lookup table is missing (error 2)";
+    case qel::kErrNoBlock: return "no state block (error 3)";
+    case qel::kErrBadState: return "not a valid state (error 4)";
+    case qel::kErrMaskOverlap: return "the colour masks overlap (error 5)";
+    case qel::kErrReserved: return "nonzero reserved argument (error 6)";
+    case qel::kErrBadVersion: return "version above " + num(qel::kMaxStreamVersion) + " (error 7)";
+    case qel::kErrCallerTable: return "the lookup table belongs to the caller (error 8)";
+    case kErrNoModule: return "the decompressor module could not be loaded (error 100)";
+    case kErrNoMemory: return "the state block could not be allocated (error 101)";
+    case kErrBadDimensions: return "a size the decoder does not allow (error 102)";
+    default: return "decompressor error " + num(code);
+    }
 }
 
 }  // namespace qellib
@@ -75,12 +90,8 @@ void* CreateQelDecompressor(std::uint32_t width, std::uint32_t height, std::uint
         g_lastError = kErrNoModule;
         return nullptr;
     }
-    if (auto code = createArgumentsError(mode, table, flags, redMask, greenMask, blueMask, version)) {
-        g_lastError = code;
-        return nullptr;
-    }
-    if (!qel::validateDimensions(width, height)) {
-        g_lastError = kErrBadDimensions;
+    if (auto problem = checkCreateArguments(width, height, mode, table, flags, redMask, greenMask, blueMask, version)) {
+        g_lastError = problem.code;
         return nullptr;
     }
     const auto sizes = qel::stateRegionSizes(width, height, mode, flags);

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "common/base/result.h"
 #include "qeldrv32/host/driver_module.h"
@@ -29,11 +30,22 @@ inline constexpr std::uint32_t kErrBadDimensions = 102;  // a size the decoder d
 // $QELDRV32_PATH or beside the executable.
 kelvra::Result<std::shared_ptr<qel::DriverModule>> decompressorModule();
 
-// The module's own check of a create's arguments (with the closing table
-// build): 0 when DrvCreate with a block would leave no error, else its code.
-std::uint32_t createArgumentsError(std::uint32_t mode, const void* table, std::uint32_t flags,
-                                   std::uint32_t redMask, std::uint32_t greenMask, std::uint32_t blueMask,
-                                   std::uint32_t version);
+// A create's arguments as CreateQelDecompressor judges them: the module's
+// own checks in its order (with the closing table build), then the
+// dimensions. `code` is 0 when the create would succeed (memory aside), else
+// the code GetLastErrorQD would give; `message` names the bad value. Every
+// host checks create arguments here.
+struct CreateCheck {
+    std::uint32_t code = 0;
+    std::string message;
+    explicit operator bool() const { return code != 0; }
+};
+CreateCheck checkCreateArguments(std::uint32_t width, std::uint32_t height, std::uint32_t mode, const void* table,
+                                 std::uint32_t flags, std::uint32_t redMask, std::uint32_t greenMask,
+                                 std::uint32_t blueMask, std::uint32_t version);
+
+// What a GetLastErrorQD code means, for messages.
+std::string describeDecompressorError(std::uint32_t code);
 
 }  // namespace qellib
 

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "common/lz/lz.h"
+#include "common/lz/lz_commands.h"
 
 namespace kelvra::lz {
 
@@ -73,44 +74,31 @@ inline bool fastLoop(const std::uint8_t* in, std::size_t inSize, std::uint8_t* o
     status = UnpackStatus::Ok;
     while (inSize - ip >= kInputSlack && outCapacity - op >= kOutputSlack) {
         const unsigned c = in[ip];
-        std::size_t offset, length;
-        if (c < 0x80) {
-            const unsigned b1 = in[ip + 1];
-            offset = ((c & 0x60u) << 3) + b1 + 1;
-            length = ((c >> 2) & 7) + 3;
-            ip += 2;
-            std::memcpy(out + op, in + ip, 4);
-            ip += c & 3;
-            op += c & 3;
-        } else if (c < 0xC0) {
-            const unsigned b1 = in[ip + 1], b2 = in[ip + 2];
-            offset = ((b1 & 0x3Fu) << 8) + b2 + 1;
-            length = (c & 0x3F) + 4;
-            ip += 3;
-            std::memcpy(out + op, in + ip, 4);
-            ip += b1 >> 6;
-            op += b1 >> 6;
-        } else if (c < 0xE0) {
-            const unsigned b1 = in[ip + 1], b2 = in[ip + 2], b3 = in[ip + 3];
-            offset = ((c & 0x10u) << 12) + (b1 << 8) + b2 + 1;
-            length = ((c & 0x0Cu) << 6) + b3 + 5;
-            ip += 4;
-            std::memcpy(out + op, in + ip, 4);
-            ip += c & 3;
-            op += c & 3;
-        } else if (c < 0xFC) {
-            const std::size_t literals = ((c & 0x1Fu) << 2) + 4;
-            copyWide(out + op, in + ip + 1, literals);
-            ip += 1 + literals;
-            op += literals;
+        Command cmd;
+        switch (formOf(c)) {
+        case Form::ShortCopy: cmd = decodeForm<Form::ShortCopy>(c, in[ip + 1], 0, 0); break;
+        case Form::MediumCopy: cmd = decodeForm<Form::MediumCopy>(c, in[ip + 1], in[ip + 2], 0); break;
+        case Form::LongCopy: cmd = decodeForm<Form::LongCopy>(c, in[ip + 1], in[ip + 2], in[ip + 3]); break;
+        case Form::LiteralRun:
+            cmd = decodeForm<Form::LiteralRun>(c, 0, 0, 0);
+            copyWide(out + op, in + ip + 1, cmd.literals);
+            ip += cmd.advance;
+            op += cmd.literals;
             continue;
-        } else {
+        case Form::End:
+            cmd = decodeForm<Form::End>(c, 0, 0, 0);
             std::memcpy(out + op, in + ip + 1, 4);
-            ip += 1 + (c & 3);
-            op += c & 3;
+            ip += cmd.advance;
+            op += cmd.literals;
             finished = true;
             break;
         }
+        if (finished) break;
+        // A copy command has at most 3 literals: one 4-byte move takes them.
+        std::memcpy(out + op, in + ip + cmd.header, 4);
+        ip += cmd.advance;
+        op += cmd.literals;
+        const std::size_t offset = cmd.offset, length = cmd.length;
         if (offset > op) {
             status = UnpackStatus::BadDistance;
             break;
@@ -146,37 +134,10 @@ UnpackResult unpack(const std::uint8_t* in, std::size_t inSize, std::uint8_t* ou
 
     for (;;) {
         if (ip >= inSize) return fail(UnpackStatus::TruncatedInput);
-        const unsigned c = in[ip];
-        std::size_t literals, offset = 0, length = 0, header;
-        if (c < 0x80) {
-            if (inSize - ip < 2) return fail(UnpackStatus::TruncatedInput);
-            const unsigned b1 = in[ip + 1];
-            literals = c & 3;
-            offset = ((c & 0x60u) << 3) + b1 + 1;
-            length = ((c >> 2) & 7) + 3;
-            header = 2;
-        } else if (c < 0xC0) {
-            if (inSize - ip < 3) return fail(UnpackStatus::TruncatedInput);
-            const unsigned b1 = in[ip + 1], b2 = in[ip + 2];
-            literals = b1 >> 6;
-            offset = ((b1 & 0x3Fu) << 8) + b2 + 1;
-            length = (c & 0x3F) + 4;
-            header = 3;
-        } else if (c < 0xE0) {
-            if (inSize - ip < 4) return fail(UnpackStatus::TruncatedInput);
-            const unsigned b1 = in[ip + 1], b2 = in[ip + 2], b3 = in[ip + 3];
-            literals = c & 3;
-            offset = ((c & 0x10u) << 12) + (b1 << 8) + b2 + 1;
-            length = ((c & 0x0Cu) << 6) + b3 + 5;
-            header = 4;
-        } else if (c < 0xFC) {
-            literals = ((c & 0x1Fu) << 2) + 4;
-            header = 1;
-        } else {
-            literals = c & 3;
-            header = 1;
-        }
-        ip += header;
+        const auto cmd = readCommand(in + ip, inSize - ip);
+        if (!cmd) return fail(UnpackStatus::TruncatedInput);
+        const std::size_t literals = cmd->literals, offset = cmd->offset, length = cmd->length;
+        ip += cmd->header;
 
         if (literals) {
             if (literals > inSize - ip) return fail(UnpackStatus::TruncatedInput);
@@ -185,7 +146,7 @@ UnpackResult unpack(const std::uint8_t* in, std::size_t inSize, std::uint8_t* ou
             ip += literals;
             op += literals;
         }
-        if (c >= 0xFC) return UnpackResult{UnpackStatus::Ok, op, ip};
+        if (cmd->last) return UnpackResult{UnpackStatus::Ok, op, ip};
         if (length) {
             if (offset > op) return fail(UnpackStatus::BadDistance);
             if (length > outCapacity - op) return fail(UnpackStatus::OutputOverflow);

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "qeldrv32/core/chroma_decoder.h"
+#include "qeldrv32/core/frame_format.h"
 #include "qeldrv32/core/luma_decoder.h"
 #include "qeldrv32/core/packed_stream.h"
 #include "qeldrv32/core/tree_decoder.h"
@@ -17,7 +18,7 @@ inline std::uint32_t word32(const std::uint8_t* p) { return kelvra::loadUint32LE
 void decodeChroma(const StateView& state, std::uint8_t* block) {
     const bool fullMode = kelvra::loadUint16LE(block) != 0;
     const std::uint32_t count = kelvra::loadUint16LE(block + 2);
-    if (state.version == 4) convertVersion4Table(block + 4, count);
+    if (state.version == kConvertedChromaVersion) convertVersion4Table(block + 4, count);
     const std::uint8_t* indexStream = block + 4 + 2 * std::size_t(count);
     const std::size_t n = unpackStream(indexStream, state.work, state.workSize);
     const ChromaPlane plane{state.chroma, state.width, state.height};

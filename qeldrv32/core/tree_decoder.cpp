@@ -8,6 +8,8 @@
 // have needed too.
 #include "qeldrv32/core/tree_decoder.h"
 
+#include "qeldrv32/core/prefix_tree.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -19,15 +21,6 @@ namespace {
 constexpr std::size_t kTableSize = std::size_t(1) << kLookupBits;
 constexpr std::uint32_t kWindowMask = kTableSize - 1;
 constexpr int kMaxSymbolsPerEntry = 8;
-
-enum class Leaf : std::uint8_t { Symbol, End, Inner };
-
-// First whole code found in a window of kLookupBits bits.
-struct FirstCode {
-    Leaf kind = Leaf::End;
-    std::uint8_t code = 0;    // the symbol, or the inner node reached after a full window
-    std::uint8_t length = 0;  // bits the code takes (kLookupBits for Inner)
-};
 
 enum class EntryKind : std::uint8_t { Codes, End, Long };
 
@@ -42,29 +35,7 @@ struct Entry {
     std::uint8_t node = 0;
 };
 
-class Tree {
-public:
-    explicit Tree(const std::uint8_t* stream)
-        : m_inner(stream[0]), m_end(stream[1]), m_pairs(stream + 2) {}
-
-    unsigned root() const { return m_end + m_inner; }
-    bool empty() const { return m_inner == 0; }
-    const std::uint8_t* bits() const { return m_pairs + 2 * m_inner; }
-
-    // Codes above the last inner node cannot occur in a well-formed tree;
-    // they end the stream here rather than read outside the pairs.
-    Leaf classify(unsigned code) const {
-        if (code < m_end) return Leaf::Symbol;
-        if (code == m_end || code > root()) return Leaf::End;
-        return Leaf::Inner;
-    }
-    unsigned child(unsigned node, unsigned bit) const { return m_pairs[2 * (node - m_end - 1) + bit]; }
-
-private:
-    unsigned m_inner;
-    unsigned m_end;
-    const std::uint8_t* m_pairs;
-};
+using Tree = PrefixTree;
 
 struct CodeLengths {
     unsigned shortestSymbol = 0;  // 0 when no symbol is reachable
@@ -104,27 +75,11 @@ public:
     explicit TableBuilder(const Tree& tree) : m_tree(tree) {}
 
     void build(std::array<Entry, kTableSize>& table) {
-        fillFirst(m_tree.root(), 0, 0);
+        fillFirstCodes<kLookupBits>(m_tree, m_first);
         for (std::uint32_t v = 0; v < kTableSize; ++v) table[v] = decodeWindow(v);
     }
 
 private:
-    void fillFirst(unsigned node, unsigned depth, std::uint32_t prefix) {
-        for (unsigned bit = 0; bit < 2; ++bit) {
-            const unsigned c = m_tree.child(node, bit);
-            const unsigned d = depth + 1;
-            const std::uint32_t p = (prefix << 1) | bit;
-            const Leaf kind = m_tree.classify(c);
-            if (kind == Leaf::Inner && d < kLookupBits) {
-                fillFirst(c, d, p);
-                continue;
-            }
-            const FirstCode f{kind, static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(d)};
-            const std::uint32_t from = p << (kLookupBits - d);
-            std::fill(m_first.begin() + from, m_first.begin() + from + (std::uint32_t(1) << (kLookupBits - d)), f);
-        }
-    }
-
     Entry decodeWindow(std::uint32_t window) const {
         Entry e;
         unsigned pos = 0;
@@ -153,7 +108,7 @@ private:
     }
 
     const Tree& m_tree;
-    std::array<FirstCode, kTableSize> m_first{};
+    FirstCodeTable<kLookupBits> m_first{};
 };
 
 // Most-significant-first bit reader over a stream of unknown length.

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <map>
 
+#include "qeldrv32/core/frame_format.h"
+
 namespace qel::encode {
 
 namespace {
@@ -116,7 +118,7 @@ std::vector<std::uint8_t> storedChromaTable(std::span<const std::uint16_t> table
     std::vector<std::uint8_t> out;
     out.reserve(table.size() * 2);
     for (std::uint16_t word : table) {
-        if (version == 4) {
+        if (version == kConvertedChromaVersion) {
             out.push_back(version4Level((word >> 6) & 31));   // blue first
             out.push_back(version4Level((word >> 11) & 31));  // then red
         } else {

@@ -9,6 +9,7 @@
 #include "common/base/byte_reader.h"
 #include "common/base/byte_writer.h"
 #include "common/lz/lz.h"
+#include "qeldrv32/core/frame_format.h"
 #include "qeldrv32/encode/chroma_coder.h"
 #include "qeldrv32/encode/luma_coder.h"
 #include "qeldrv32/encode/prefix_code.h"
@@ -17,7 +18,6 @@ namespace qel::encode {
 
 namespace {
 
-constexpr std::uint32_t kMaxBlockRows = 256;
 
 // Splits refinement values into two equally long streams whose bytes sum
 // to them, each byte below 64.
@@ -40,7 +40,9 @@ kelvra::Status FrameEncoder::ok() const {
     if (m_planes.width < 4 || m_planes.width % 4 != 0)
         return kelvra::makeError("width " + std::to_string(m_planes.width) + " is not a multiple of 4 of at least 4");
     if (m_planes.height < 4) return kelvra::makeError("height " + std::to_string(m_planes.height) + " is below 4");
-    if (m_version > 4) return kelvra::makeError("version " + std::to_string(m_version) + " is above 4");
+    if (!versionSupported(m_version))
+        return kelvra::makeError("version " + std::to_string(m_version) + " is above " +
+                                 std::to_string(kMaxStreamVersion));
     return kelvra::success();
 }
 

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "qeldrv32/core/frame_decoder.h"
+#include "qeldrv32/core/frame_format.h"
 #include "qeldrv32/core/lookup_table.h"
 #include "qeldrv32/core/state_block.h"
 #include "qeldrv32/core/writers.h"
@@ -41,14 +42,11 @@ std::uint32_t DrvSetTable(void* state, const void* table, std::uint32_t redMask,
     if (reserved != 0) return fail(kErrReserved);
     const std::uint32_t mode = loadField(state, kOffMode);
     const std::uint32_t flags = loadField(state, kOffFlags);
-    if (mode != 3) {
-        if (mode == 2) {
-            redMask &= 0xFFFF;
-            greenMask &= 0xFFFF;
-            blueMask &= 0xFFFF;
-        }
-        if ((redMask & blueMask) || (greenMask & redMask) || (greenMask & blueMask))
-            return fail(kErrMaskOverlap);
+    if (masksOverlap(mode, redMask, greenMask, blueMask)) return fail(kErrMaskOverlap);
+    if (mode == 2) {
+        redMask &= 0xFFFF;
+        greenMask &= 0xFFFF;
+        blueMask &= 0xFFFF;
     }
     storeField(state, kOffRedMask, redMask);
     storeField(state, kOffGreenMask, greenMask);
@@ -84,7 +82,7 @@ void* DrvCreate(std::uint32_t width, std::uint32_t height, std::uint32_t mode, c
                 std::uint32_t flags, std::uint32_t redMask, std::uint32_t greenMask, std::uint32_t blueMask,
                 std::uint32_t saturation, std::uint32_t version, void* block) {
     const RegionSizes sizes = stateRegionSizes(width, height, mode, flags);
-    if (version > 4) return fail(kErrBadVersion), nullptr;
+    if (!versionSupported(version)) return fail(kErrBadVersion), nullptr;
     if ((flags & kFlagCallerTable) && !table) return fail(kErrNoTable), nullptr;
     if (mode < 2 || mode > 5) return fail(kErrBadMode), nullptr;
     if (!block) return fail(kErrNoBlock), nullptr;

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "common/base/byte_reader.h"
+#include "qeldrv32/core/frame_format.h"
+#include "qeldrv32/qeldrv32.h"
 #include "qeldrv32/validate/stream_checks.h"
 
 namespace qel {
@@ -15,9 +17,6 @@ namespace {
 
 using validate::FrameBytes;
 
-constexpr std::uint32_t kFlagLumaOnlyBit = 1;
-constexpr unsigned kMaxEntries = 255;
-constexpr std::uint32_t kMaxBlockRows = 256;
 constexpr std::uint64_t kMaxPlaneBytes = 0x7FFFFFFFull;  // keeps every state size within 32 bits
 
 std::string num(std::uint64_t v) { return std::to_string(v); }
@@ -48,13 +47,14 @@ private:
 
 kelvra::Status Check::run() {
     if (auto dims = validateDimensions(m_p.width, m_p.height); !dims) return dims;
-    if (m_p.version > 4) return kelvra::makeError("version " + num(m_p.version) + " is above 4");
+    if (!versionSupported(m_p.version))
+        return kelvra::makeError("version " + num(m_p.version) + " is above " + num(kMaxStreamVersion));
     if (m_p.workSize < symbolCount() + 1)
         return kelvra::makeError("work buffer of " + num(m_p.workSize) + " bytes cannot hold " +
                                  num(symbolCount()) + " symbols");
     if (m_f.size < 8) return kelvra::makeError("frame of " + num(m_f.size) + " bytes is shorter than its 8-byte header");
     const std::uint32_t chromaOffset = word(4);
-    if (!(m_p.flags & kFlagLumaOnlyBit) && chromaOffset != 0) {
+    if (!(m_p.flags & kFlagLumaOnly) && chromaOffset != 0) {
         if (auto s = chroma(4ull + chromaOffset); !s) return s;
     }
     return word(0) == 0 ? intraLuma() : deltaLuma();
@@ -66,7 +66,8 @@ kelvra::Status Check::chroma(std::uint64_t start) {
                                  "-byte frame");
     const bool blockMode = kelvra::loadUint16LE(m_f.data + start) == 0;
     const unsigned entries = kelvra::loadUint16LE(m_f.data + start + 2);
-    if (entries > kMaxEntries) return kelvra::makeError("chroma: entry count " + num(entries) + " is above 255");
+    if (entries > kMaxChromaEntries)
+        return kelvra::makeError("chroma: entry count " + num(entries) + " is above " + num(kMaxChromaEntries));
     const std::uint64_t indexStart = start + 4 + 2ull * entries;
     if (indexStart > m_f.size)
         return kelvra::makeError("chroma: table of " + num(entries) + " entries runs past the frame end");
@@ -78,8 +79,8 @@ kelvra::Status Check::chroma(std::uint64_t start) {
     if (blockMode) {
         const std::uint32_t rows = m_p.height / 4;
         if (rows < 1 || rows > kMaxBlockRows)
-            return kelvra::makeError("chroma: block mode needs 1 to 256 rows of blocks, height " +
-                                     num(m_p.height) + " gives " + num(rows));
+            return kelvra::makeError("chroma: block mode needs 1 to " + num(kMaxBlockRows) +
+                                     " rows of blocks, height " + num(m_p.height) + " gives " + num(rows));
         const std::size_t grid = std::size_t(rows) * (m_p.width / 4);
         if (n->produced != grid)
             return kelvra::makeError("chroma: block mode index stream holds " + num(n->produced) +
@@ -101,7 +102,7 @@ std::uint64_t Check::likelyEnd(std::uint64_t start) const {
     auto consider = [&](std::uint64_t section) {
         if (section > start) end = std::min(end, section);
     };
-    if (!(m_p.flags & kFlagLumaOnlyBit) && word(4)) consider(4ull + word(4));
+    if (!(m_p.flags & kFlagLumaOnly) && word(4)) consider(4ull + word(4));
     if (m_f.size >= 12 && word(8)) {
         consider(8ull + word(8));
         const bool delta = word(0) != 0;

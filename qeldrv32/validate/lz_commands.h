@@ -1,8 +1,6 @@
-// The LZ command forms as the frame validator's walks read them: the plain
-// decoding that never reads a parameter byte past the frame, the same as
-// table-driven arithmetic for a caller that knows three more bytes are
-// there, the literal range check, and one command taken with every check.
-// Internal to lz_walk.cpp and lz_split_walk.cpp.
+// What the frame validator's LZ walks share beyond the command forms (which
+// common/lz/lz_commands.h decodes): the literal range check and one command
+// taken with every check. Internal to lz_walk.cpp and lz_split_walk.cpp.
 #pragma once
 
 #include <array>
@@ -14,98 +12,16 @@
 #include <emmintrin.h>
 #endif
 
-#include "common/base/byte_reader.h"
+#include "common/lz/lz_commands.h"
 #include "qeldrv32/validate/stream_checks.h"
 
 namespace qel::validate::lz_commands {
 
-// One command: parameter bytes, literals, and the copy (offset 0 and length
-// 0 when there is none).
-struct LzCommand {
-    std::size_t header = 1;
-    std::size_t literals = 0;
-    std::size_t offset = 0;
-    std::size_t length = 0;
-    bool last = false;
-    std::size_t advance = 1;  // header + literals
-};
-
-// Decodes the command at in[0]; `left` (>= 1) bytes remain. Nothing when
-// its parameter bytes pass the end.
-inline std::optional<LzCommand> readCommand(const std::uint8_t* in, std::size_t left) {
-    const unsigned op = in[0];
-    LzCommand c;
-    if (op < 0x80) {
-        if (left < 2) return std::nullopt;
-        c = {2, op & 3u, ((op & 0x60u) << 3) + in[1] + 1u, ((op >> 2) & 7u) + 3u, false};
-    } else if (op < 0xC0) {
-        if (left < 3) return std::nullopt;
-        c = {3, std::size_t(in[1] >> 6), ((in[1] & 0x3Fu) << 8) + in[2] + 1u, (op & 0x3Fu) + 4u, false};
-    } else if (op < 0xE0) {
-        if (left < 4) return std::nullopt;
-        c = {4, op & 3u, ((op & 0x10u) << 12) + (unsigned(in[1]) << 8) + in[2] + 1u, ((op & 0x0Cu) << 6) + in[3] + 5u,
-             false};
-    } else if (op < 0xFC) {
-        c = {1, ((op & 0x1Fu) << 2) + 4u, 0, 0, false};
-    } else {
-        c = {1, op & 3u, 0, 0, true};
-    }
-    c.advance = c.header + c.literals;
-    return c;
-}
-
-// readCommand as arithmetic on the op byte's row, given the three bytes
-// after it (whether the command uses them or not), read as one big-endian
-// word w = op b1 b2 b3:
-//   advance  = header + literalBase + ((w >> 22) & literalMask)   (b1 >> 6)
-//   offset   = offsetBase + ((w >> offsetShift) & offsetMask)
-//   length   = lengthBase + (w & lengthMask)                       (b3)
-// The advance is kept whole because the next command's position hangs on it.
-struct OpRow {
-    std::uint32_t offsetBase = 0;
-    std::uint16_t offsetMask = 0;
-    std::uint16_t lengthBase = 0;
-    std::uint8_t offsetShift = 0;
-    std::uint8_t literalBase = 0;
-    std::uint8_t literalMask = 0;
-    std::uint8_t lengthMask = 0;
-    std::uint8_t advanceBase = 1;
-    std::uint8_t header = 1;
-    bool last = false;
-};
-
-constexpr std::array<OpRow, 256> makeOpRows() {
-    std::array<OpRow, 256> rows{};
-    for (unsigned op = 0; op < 256; ++op) {
-        OpRow& r = rows[op];
-        if (op < 0x80) {
-            r = {((op & 0x60u) << 3) + 1u, 0xFF, std::uint16_t(((op >> 2) & 7u) + 3u), 16, std::uint8_t(op & 3u), 0, 0,
-                 0, 2, false};
-        } else if (op < 0xC0) {
-            r = {1, 0x3FFF, std::uint16_t((op & 0x3Fu) + 4u), 8, 0, 3, 0, 0, 3, false};
-        } else if (op < 0xE0) {
-            r = {((op & 0x10u) << 12) + 1u, 0xFFFF, std::uint16_t(((op & 0x0Cu) << 6) + 5u), 8, std::uint8_t(op & 3u),
-                 0, 0xFF, 0, 4, false};
-        } else if (op < 0xFC) {
-            r = {0, 0, 0, 0, std::uint8_t(((op & 0x1Fu) << 2) + 4u), 0, 0, 0, 1, false};
-        } else {
-            r = {0, 0, 0, 0, std::uint8_t(op & 3u), 0, 0, 0, 1, true};
-        }
-        r.advanceBase = std::uint8_t(r.header + r.literalBase);
-    }
-    return rows;
-}
-
-inline constexpr std::array<OpRow, 256> kOpRows = makeOpRows();
-
-// The command at `in`, whose three following bytes may be read.
-inline LzCommand decodeWithRow(const std::uint8_t* in) {
-    const std::uint32_t w = kelvra::loadUint32BE(in);
-    const OpRow& r = kOpRows[w >> 24];
-    const std::size_t literalBits = (w >> 22) & r.literalMask;
-    return {r.header, r.literalBase + literalBits, r.offsetBase + ((w >> r.offsetShift) & r.offsetMask),
-            r.lengthBase + (w & r.lengthMask), r.last, r.advanceBase + literalBits};
-}
+// The command forms themselves are common/lz's.
+using LzCommand = kelvra::lz::Command;
+using kelvra::lz::decodeWithRow;
+using kelvra::lz::kLongestCommand;
+using kelvra::lz::readCommand;
 
 // Index of the first byte outside low..high, or size when there is none.
 inline std::size_t firstOutside(const std::uint8_t* p, std::size_t size, unsigned low, unsigned high) {
@@ -212,10 +128,5 @@ inline Step exactStep(const std::uint8_t* in, std::size_t size, std::size_t capa
     produced += c.length;
     return Step::Go;
 }
-
-// The longest command, four header bytes and 128 literals: a command that
-// starts this far from the end can be decoded and its literals tested
-// without a bounds check.
-constexpr std::size_t kLongestCommand = 4 + 128;
 
 }  // namespace qel::validate::lz_commands

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "qeldrv32/core/prefix_tree.h"
 #include "qeldrv32/validate/stream_checks.h"
 
 namespace qel::validate {
@@ -22,34 +23,9 @@ constexpr std::size_t kWindowCount = std::size_t(1) << kWindowBits;
 // Whole windows that the 57 bits a refill leaves in hand always cover.
 constexpr int kWindowsPerRefill = 57 / kWindowBits;
 
-enum class Leaf : std::uint8_t { Symbol, End, Inner };
-
-// A tree whose pairs were checked: every child is a symbol, the end code or
-// an inner node, never above the root.
-class Tree {
-public:
-    Tree(const std::uint8_t* pairs, unsigned endCode, unsigned innerCount)
-        : m_pairs(pairs), m_end(endCode), m_root(endCode + innerCount) {}
-
-    unsigned root() const { return m_root; }
-    unsigned child(unsigned node, unsigned bit) const { return m_pairs[2 * (node - m_end - 1) + bit]; }
-    Leaf classify(unsigned code) const {
-        return code < m_end ? Leaf::Symbol : code == m_end ? Leaf::End : Leaf::Inner;
-    }
-
-private:
-    const std::uint8_t* m_pairs;
-    unsigned m_end;
-    unsigned m_root;
-};
-
-// The first code in a window: a leaf and its length, or the inner node a
-// full window reaches.
-struct FirstCode {
-    Leaf kind = Leaf::End;
-    std::uint8_t code = 0;
-    std::uint8_t length = 0;
-};
+// Trees reach the walk with their pairs checked: every child is a symbol,
+// the end code or an inner node, never above the root.
+using Tree = PrefixTree;
 
 enum class WindowKind : std::uint8_t { Codes, End, Long };
 
@@ -93,7 +69,7 @@ public:
 private:
     std::array<std::uint64_t, kWindowCount> m_words;
 };
-using FirstTable = std::array<FirstCode, kWindowCount>;
+using FirstTable = FirstCodeTable<kWindowBits>;
 
 // Builds the table in time linear in its size: the codes in a window are its
 // first code and then the codes of the shorter window behind it, so windows
@@ -108,7 +84,7 @@ public:
     TableBuilder(const Tree& tree, FirstTable& first) : m_tree(tree), m_first(first) {}
 
     void build(WindowTable& table) {
-        fillFirst(m_tree.root(), 0, 0);
+        fillFirstCodes<kWindowBits>(m_tree, m_first);
         m_part[1] = packed(Window{});
         for (unsigned r = 1; r <= kWindowBits; ++r) {
             std::uint64_t* out = r < kWindowBits ? &m_part[std::size_t(1) << r] : table.words();
@@ -137,22 +113,6 @@ public:
     }
 
 private:
-    void fillFirst(unsigned node, unsigned depth, std::uint32_t prefix) {
-        for (unsigned bit = 0; bit < 2; ++bit) {
-            const unsigned c = m_tree.child(node, bit);
-            const unsigned d = depth + 1;
-            const std::uint32_t p = (prefix << 1) | bit;
-            const Leaf kind = m_tree.classify(c);
-            if (kind == Leaf::Inner && d < kWindowBits) {
-                fillFirst(c, d, p);
-                continue;
-            }
-            const FirstCode f{kind, static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(d)};
-            const std::uint32_t from = p << (kWindowBits - d);
-            std::fill(m_first.begin() + from, m_first.begin() + from + (std::uint32_t(1) << (kWindowBits - d)), f);
-        }
-    }
-
     const Tree& m_tree;
     FirstTable& m_first;
     std::array<std::uint64_t, kWindowCount> m_part;

@@ -1,5 +1,6 @@
 // sunvel: the Qel movie player. `sunvel [-demo] [-noDXSound] [--interactive]
-// [MOVIE]` or `sunvel --save-frame N OUT.bmp MOVIE`.
+// [MOVIE]` or `sunvel --save-frame N OUT.bmp [--subtitles FILE.iff
+// [--language CODE]] MOVIE`.
 #include <QApplication>
 #include <iostream>
 
@@ -26,7 +27,8 @@ int main(int argc, char** argv) {
             sunvel::Preferences preferences(**store, [] { std::cerr << "Bad registry value!\n"; });
             record = preferences.startupSettings();
         }
-        return sunvel::saveFrame(cl.movie, *cl.saveFrame, cl.saveFramePath, record, std::cerr);
+        return sunvel::saveFrame(cl.movie, *cl.saveFrame, cl.saveFramePath, record, std::cerr,
+                                 {cl.subtitleFile, cl.language});
     }
     QApplication app(argc, argv);
     return sunvel::runSunvel(cl);

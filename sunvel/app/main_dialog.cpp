@@ -1,6 +1,8 @@
 // The main dialog and the windows' seams (see main_dialog.h).
 #include "sunvel/app/main_dialog.h"
 
+#include <algorithm>
+
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCloseEvent>
@@ -14,6 +16,7 @@
 
 #include "sunvel/app/audio_tracks_dialog.h"
 #include "sunvel/app/file_dialogs.h"
+#include "sunvel/app/subtitle_editor_window.h"
 #include "sunvel/app/video_window.h"
 #include "sunvel/player/player_strings.h"
 
@@ -39,10 +42,23 @@ MainDialog::MainDialog(Preferences* preferences) : m_preferences(preferences) {
     buildControls();
     m_video = new VideoWindow(*m_player, this);
     connect(m_video, &VideoWindow::closeRequested, this, [this] { runCommand(kIdClose); });
+    m_editorWindow = std::make_unique<SubtitleEditorWindow>(*m_player, preferences, this);
+    connect(m_editorWindow.get(), &SubtitleEditorWindow::activated, this, [this] { m_player->command(40026, 0, 1); });
+    connect(m_editorWindow.get(), &SubtitleEditorWindow::closedByUser, this, [this] {
+        if (m_player->menu.subtitleEditor) runCommand(40025);
+    });
     qApp->installEventFilter(this);
 }
 
-MainDialog::~MainDialog() { qApp->removeEventFilter(this); }
+MainDialog::~MainDialog() {
+    qApp->removeEventFilter(this);
+    m_player->subtitles = nullptr;
+}
+
+bool MainDialog::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate) m_player->command(40026, 0, 0);
+    return QDialog::event(event);
+}
 
 void MainDialog::buildMenu() {
     m_menuBar = new QMenuBar(this);
@@ -164,8 +180,14 @@ void MainDialog::applySettings(const SettingsRecord& record) {
     m_video->move(record.videoLeft, record.videoTop);
     const int screenDepth = screen() ? screen()->depth() : 24;
     m_player->applySettings(record, screenDepth);
-    if (m_player->menu.alwaysOnTop) setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    if (m_player->menu.alwaysOnTop) {
+        setWindowFlag(Qt::WindowStaysOnTopHint, true);
+        m_editorWindow->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    }
     if (!m_player->directDraw) control(kIdFullScreen)->setEnabled(false);
+    m_editorWindow->setGeometry(record.editorLeft, record.editorTop, std::max(1, record.editorWidth),
+                                std::max(1, record.editorHeight));
+    if (m_player->menu.subtitleEditor && !m_player->c.bDemo) m_editorWindow->show();
     syncMenu();
 }
 
@@ -176,6 +198,11 @@ SettingsRecord MainDialog::captureSettings() const {
     r.videoLeft = m_video->pos().x();
     r.videoTop = m_video->pos().y();
     r.editorShow = m_player->menu.subtitleEditor ? 1 : 0;
+    const QRect editor = m_editorWindow->geometry();
+    r.editorLeft = editor.x();
+    r.editorTop = editor.y();
+    r.editorWidth = editor.width();
+    r.editorHeight = editor.height();
     m_player->captureSettings(r);
     return r;
 }
@@ -192,6 +219,20 @@ void MainDialog::runCommand(int id) {
         m_player->command(id);
         setWindowFlag(Qt::WindowStaysOnTopHint, m_player->menu.alwaysOnTop);
         if (!m_player->c.bDemo) show();
+        {
+            // The editor follows the main dialog (changing the flag hides a window).
+            const bool shown = m_editorWindow->isVisible();
+            m_editorWindow->setWindowFlag(Qt::WindowStaysOnTopHint, m_player->menu.alwaysOnTop);
+            if (shown) m_editorWindow->show();
+        }
+        break;
+    case 40025:
+        // Off: the editor closes its document (asking to save) and hides; on: it shows.
+        if (m_player->menu.subtitleEditor)
+            m_editorWindow->closeEditor(true);
+        else
+            m_editorWindow->show();
+        m_player->command(id);
         break;
     case kIdAttachWave: {
         if (!m_player->movieOpen() || m_player->isWave()) break;

@@ -20,6 +20,7 @@
 namespace sunvel {
 
 class VideoWindow;
+class SubtitleEditorWindow;
 
 class MainDialog : public QDialog, public PlayerUi {
     Q_OBJECT
@@ -29,6 +30,7 @@ public:
 
     Player& player() { return *m_player; }
     VideoWindow& videoWindow() { return *m_video; }
+    SubtitleEditorWindow& editorWindow() { return *m_editorWindow; }
     QWidget* control(int id) const;
     QAction* menuItem(int id) const;
     // Places, menus and switches from the record (start-up steps).
@@ -62,6 +64,7 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 protected:
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void reject() override {}  // Esc is accelerator 40027, not a close
 
@@ -72,6 +75,7 @@ private:
     void openFile();
 
     std::unique_ptr<Player> m_player;
+    std::unique_ptr<SubtitleEditorWindow> m_editorWindow;
     VideoWindow* m_video = nullptr;
     Preferences* m_preferences;
     QMenuBar* m_menuBar = nullptr;

@@ -7,6 +7,7 @@
 
 #include "common/registry/store.h"
 #include "sunvel/app/main_dialog.h"
+#include "sunvel/app/subtitle_editor_window.h"
 #include "sunvel/app/video_window.h"
 #include "sunvel/player/player_strings.h"
 #include "sunvel/player/preferences.h"
@@ -38,6 +39,8 @@ int runSunvel(const CommandLine& commandLine) {
         player.c.bFullScreenToggle = true;
     }
     player.mainLoop();
+    // The editor asks about unsaved subtitles before the program ends.
+    dialog.editorWindow().closeEditor(true);
     if (!player.c.bDemo && preferences) preferences->saveSettings(dialog.captureSettings());
     return 0;
 }

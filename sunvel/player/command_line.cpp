@@ -27,7 +27,7 @@ CommandLine parseArguments(const std::vector<std::string>& args, bool demoDefaul
     std::vector<std::string> rest;
     bool interactive = false;
     std::optional<long long> saveFrame;
-    std::string savePath, error;
+    std::string savePath, error, subtitleFile, language;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "--interactive") {
@@ -46,6 +46,12 @@ CommandLine parseArguments(const std::vector<std::string>& args, bool demoDefaul
             saveFrame = n;
             savePath = args[i + 2];
             i += 2;
+        } else if (a == "--subtitles" || a == "--language") {
+            if (i + 1 >= args.size()) {
+                error = a + " needs a value";
+                break;
+            }
+            (a == "--subtitles" ? subtitleFile : language) = args[++i];
         } else {
             rest.push_back(a);
         }
@@ -58,6 +64,11 @@ CommandLine parseArguments(const std::vector<std::string>& args, bool demoDefaul
     CommandLine cl = parseRawCommandLine(joined, demoDefault && !interactive && !saveFrame);
     cl.saveFrame = saveFrame;
     cl.saveFramePath = savePath;
+    cl.subtitleFile = subtitleFile;
+    cl.language = language;
+    if (error.empty() && (!subtitleFile.empty() || !language.empty()) && !saveFrame)
+        error = "--subtitles and --language go with --save-frame";
+    if (error.empty() && !language.empty() && subtitleFile.empty()) error = "--language needs --subtitles";
     cl.error = error;
     return cl;
 }

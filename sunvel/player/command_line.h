@@ -1,6 +1,6 @@
 // Sunvel's command line: the movie path with "-noDXSound" and "-demo" found
 // anywhere in it (and blanked out), plus our own --interactive and
-// --save-frame N OUT.bmp.
+// --save-frame N OUT.bmp with --subtitles FILE.iff and --language CODE.
 #pragma once
 
 #include <optional>
@@ -15,6 +15,8 @@ struct CommandLine {
     std::string movie;         // at most 255 characters, quotes removed
     std::optional<long long> saveFrame;
     std::string saveFramePath;
+    std::string subtitleFile;  // --subtitles FILE.iff, for --save-frame
+    std::string language;      // --language CODE: that file's language to show
     std::string error;         // set when our own options are malformed
 };
 

@@ -335,30 +335,33 @@ void PLAYERMOVIE::subtitleStep() {
             p.dib.copySubtitleStrip(pSubtitleStrip.data());
     };
     kelvra::subtitles::SubtitleList* list = nullptr;
-    bool* changed = nullptr;
+    bool changed = false;
     if (p.LockSubtitles(&list, &changed)) {
-        const bool restart = p.bSubtitleRefresh || *changed;
-        *changed = false;
-        if (const std::uint8_t* record = list->lookUp(std::int32_t(nFrame), restart))
+        const bool restart = p.bSubtitleRefresh || changed;
+        // After a jump the subtitle in effect is shown, not only one that
+        // starts exactly here: a seek into a subtitle shows it.
+        const std::int32_t frame = std::int32_t(nFrame);
+        if (const std::uint8_t* record = restart ? list->inEffect(frame) : list->lookUp(frame, false))
             render(record);
         else if (restart)
             render(kelvra::subtitles::kBlankSubtitle);
         p.UnlockSubtitles();
-    } else if (p.bSubtitleRefresh) {
+    } else if (p.bSubtitleRefresh || (p.subtitles && p.subtitles->changedForPlayer())) {
+        // Without a document (the editor closed it) the band is cleared once
+        // rather than keeping the last subtitle.
+        if (p.subtitles) p.subtitles->clearChangedForPlayer();
         render(kelvra::subtitles::kBlankSubtitle);
     }
     p.bSubtitleRefresh = false;
 }
 
-bool Player::LockSubtitles(kelvra::subtitles::SubtitleList** list, bool** changed) {
-    if (!subtitleList) return false;
-    m_subtitleSemaphore.acquire();
-    *list = subtitleList;
-    *changed = &subtitlesChanged;
-    return true;
+bool Player::LockSubtitles(kelvra::subtitles::SubtitleList** list, bool* changed) {
+    return subtitles && subtitles->LockSubtitles(*list, *changed);
 }
 
-void Player::UnlockSubtitles() { m_subtitleSemaphore.release(); }
+void Player::UnlockSubtitles() {
+    if (subtitles) subtitles->UnlockSubtitles();
+}
 
 // --- Seeking and branches ---
 

@@ -21,6 +21,7 @@
 #include "sunvel/player/player_ui.h"
 #include "sunvel/player/settings_record.h"
 #include "sunvel/subtitles/bitmap_font.h"
+#include "sunvel/subtitles/subtitle_document.h"
 #include "sunvel/subtitles/subtitle_list.h"
 
 namespace sunvel {
@@ -148,11 +149,11 @@ public:
     std::array<std::string, 64> trackTable;
     void applyTracks(const std::array<std::string, 64>& table, std::uint32_t seekTo);
 
-    // Subtitles: the list the editor loads (null without one) and the fonts.
-    bool LockSubtitles(kelvra::subtitles::SubtitleList** list, bool** changed);
+    // Subtitles: the editor's document (null without an editor), whose
+    // semaphore is hSubtitleSemaphore, and the fonts.
+    bool LockSubtitles(kelvra::subtitles::SubtitleList** list, bool* changed);
     void UnlockSubtitles();
-    kelvra::subtitles::SubtitleList* subtitleList = nullptr;
-    bool subtitlesChanged = false;
+    kelvra::subtitles::SubtitleDocument* subtitles = nullptr;
     bool bSubtitleRefresh = false;
     std::optional<kelvra::subtitles::SubtitleFonts> fonts;
 
@@ -177,7 +178,6 @@ private:
     __STREAMHANDLER* m_handler = nullptr;
     bool m_isWave = false;
     std::unique_ptr<qellib::SoundDevice> m_sound;
-    std::binary_semaphore m_subtitleSemaphore{1};
     bool m_leaving = false;
     bool m_fullScreenActive = false;  // the emulated DirectDraw object exists
 };

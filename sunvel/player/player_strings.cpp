@@ -16,6 +16,8 @@ const char* loadString(int id) {
     case 9: return "WAV: <none>                            ";
     case 10: return "Sound files (*.wav)|*.wav|";
     case 11: return "Branch %d has %d frames.";
+    case 16: return "Subtitle files (*.iff)|*.iff||";
+    case 25: return "SubRip files (*.srt)|*.srt||";
     default: return nullptr;
     }
 }

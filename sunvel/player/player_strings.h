@@ -14,6 +14,8 @@ inline constexpr int kStrBranch = 8;
 inline constexpr int kStrNoWave = 9;
 inline constexpr int kStrWaveFilter = 10;
 inline constexpr int kStrBranchFrames = 11;
+inline constexpr int kStrSubtitleFilter = 16;
+inline constexpr int kStrSubRipFilter = 25;  // ours: the editor's SubRip import and export
 
 // Text of string id, or null when the table has no such string.
 const char* loadString(int id);

@@ -3,6 +3,8 @@
 // the first pump after the sought frame was shown.
 #include "sunvel/player/save_frame.h"
 
+#include <cctype>
+
 #include "common/base/file_io.h"
 #include "sunvel/player/player.h"
 
@@ -56,7 +58,25 @@ public:
 }  // namespace
 
 int saveFrame(const std::string& movie, long long frame, const std::string& outPath, const SettingsRecord& settings,
-              std::ostream& errors) {
+              std::ostream& errors, const SubtitleSource& subtitles) {
+    kelvra::subtitles::SubtitleDocument document;
+    if (!subtitles.file.empty()) {
+        document.setFileName(subtitles.file);
+        if (auto ok = document.loadFile(); !ok) {
+            errors << ok.error().message << "\n";
+            return 1;
+        }
+        if (!document.damageReport().empty()) errors << document.damageReport() << "\n";
+        if (!subtitles.language.empty()) {
+            kelvra::subtitles::FourCC code{' ', ' ', ' ', ' '};
+            for (std::size_t i = 0; i < 4 && i < subtitles.language.size(); ++i)
+                code[i] = char(std::toupper(static_cast<unsigned char>(subtitles.language[i])));
+            if (auto ok = document.selectLanguage(code); !ok) {
+                errors << ok.error().message << "\n";
+                return 1;
+            }
+        }
+    }
     SaveFrameUi ui;
     Player player(ui);
     ui.player = &player;
@@ -66,6 +86,10 @@ int saveFrame(const std::string& movie, long long frame, const std::string& outP
     player.silent = true;
     player.directDraw = false;
     player.applySettings(settings);
+    if (!subtitles.file.empty()) {
+        player.subtitles = &document;
+        player.c.bSubtitles = true;
+    }
     player.c.szMovieFile = movie;
     player.openAndPlay();
     if (!ui.written || !ui.failure.empty()) {

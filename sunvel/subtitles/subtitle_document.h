@@ -55,6 +55,8 @@ public:
     bool fileOpen() const { return m_file.isOpen(); }
     bool held() const { return m_held; }
     bool changedForPlayer() const { return m_changedForPlayer; }
+    // For the player when it cannot lock (no document): it has seen the change.
+    void clearChangedForPlayer() { m_changedForPlayer = false; }
 
     // Four characters, or all zero while a file is being loaded.
     const FourCC& currentLanguage() const { return m_currentLanguage; }

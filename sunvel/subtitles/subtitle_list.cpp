@@ -126,4 +126,21 @@ const std::uint8_t* SubtitleList::lookUp(std::int32_t frame, bool restart) {
     }
 }
 
+const std::uint8_t* SubtitleList::inEffect(std::int32_t frame) {
+    m_cursor = 0;
+    const std::uint8_t* shown = nullptr;
+    std::int32_t shownFrame = -1;
+    for (;;) {
+        const std::uint8_t* record = m_buffer.get() + m_cursor;
+        auto recordFrame = static_cast<std::int32_t>(loadUint32LE(record));
+        if (recordFrame == frame && frame >= 0) return record + 4;
+        if (recordFrame < 0 || recordFrame > frame) return shown;
+        if (recordFrame != shownFrame) {
+            shown = record + 4;
+            shownFrame = recordFrame;
+        }
+        m_cursor += kRecordHeaderSize + record[4];
+    }
+}
+
 }  // namespace kelvra::subtitles

@@ -93,6 +93,10 @@ public:
     // byte (the text follows), or null. Continues from the last stop unless
     // restart is set; the cursor only moves forward.
     const std::uint8_t* lookUp(std::int32_t frame, bool restart);
+    // The record in effect at this frame after a jump (a seek, a new list):
+    // the one starting here, else the first of the latest frame before it,
+    // or null. Leaves the cursor where lookUp(frame, true) would.
+    const std::uint8_t* inEffect(std::int32_t frame);
     std::size_t cursor() const { return m_cursor; }
 
 private:

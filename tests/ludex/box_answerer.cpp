@@ -2,15 +2,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QDir>
 #include <QTest>
 #include <QWindow>
-#include <cstdlib>
-#include <filesystem>
 #include <gtest/gtest.h>
-#include <memory>
 
 #include "ludex/message_box.h"
+#include "tests/support/qt_test_environment.h"
 
 namespace kelvra::ludex::testing {
 
@@ -18,39 +15,9 @@ namespace {
 constexpr int kPollMilliseconds = 10;
 constexpr qint64 kWatchdogMilliseconds = 20000;
 
-// One QApplication for the whole test program, offscreen and with a fixed
-// style, so no desktop setting of the machine leaks into the tests.
-class QtEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        ::setenv("QT_QPA_PLATFORMTHEME", "", 1);
-        ::setenv("QT_STYLE_OVERRIDE", "fusion", 1);
-        ::setenv("QTEST_FUNCTION_TIMEOUT", "60000", 1);
-        std::string runtime = (QDir::tempPath() + "/kelvra-xdg-XXXXXX").toStdString();
-        if (::mkdtemp(runtime.data())) {
-            m_runtimeDir = runtime;
-            ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-        }
-        m_app = std::make_unique<QApplication>(m_argc, m_argv);
-        useDialogFont();
-    }
-    void TearDown() override {
-        m_app.reset();
-        std::error_code ec;
-        if (!m_runtimeDir.empty()) std::filesystem::remove_all(m_runtimeDir, ec);
-    }
-
-private:
-    int m_argc = 1;
-    char m_name[16] = "ludex_gui_test";
-    char* m_argv[2] = {m_name, nullptr};
-    std::unique_ptr<QApplication> m_app;
-    std::string m_runtimeDir;
-};
-
-[[maybe_unused]] ::testing::Environment* const kQtEnvironment =
-    ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+// The test program's one QApplication, with the dialogs' font.
+[[maybe_unused]] ::testing::Environment* const kQtEnvironment = ::testing::AddGlobalTestEnvironment(
+    new kelvra::testing::QtTestEnvironment("ludex_gui_test", [] { useDialogFont(); }));
 }  // namespace
 
 BoxAnswerer::BoxAnswerer() {

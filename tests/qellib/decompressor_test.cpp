@@ -32,6 +32,7 @@ struct CreateCase {
     std::uint32_t width, height, mode, flags, red, green, blue, version;
     bool withTable;
     std::uint32_t code;
+    const char* message;  // what checkCreateArguments says, in part
 };
 
 class RefusedCreate : public Decompressor, public ::testing::WithParamInterface<CreateCase> {};
@@ -44,16 +45,23 @@ TEST_P(RefusedCreate, FailsWithTheModulesCode) {
     EXPECT_EQ(state, nullptr);
     EXPECT_EQ(GetLastErrorQD(), c.code);
     DestroyQelDecompressor(state);
+    // Hosts that want words, not codes, ask the same check.
+    const auto check = checkCreateArguments(c.width, c.height, c.mode, c.withTable ? table : nullptr, c.flags, c.red,
+                                            c.green, c.blue, c.version);
+    EXPECT_EQ(check.code, c.code);
+    EXPECT_NE(check.message.find(c.message), std::string::npos) << check.message;
 }
 
 const CreateCase kRefused[] = {
-    {"VersionFive", 32, 16, 2, 0, 0xF800, 0x07E0, 0x1F, 5, false, qel::kErrBadVersion},
-    {"VersionBeforeMode", 32, 16, 9, 0, 0xF800, 0x07E0, 0x1F, 5, false, qel::kErrBadVersion},
-    {"CallerTableMissing", 32, 16, 2, qel::kFlagCallerTable, 0xF800, 0x07E0, 0x1F, 0, false, qel::kErrNoTable},
-    {"ModeSix", 32, 16, 6, 0, 0xF800, 0x07E0, 0x1F, 0, false, qel::kErrBadMode},
-    {"MasksOverlap", 32, 16, 2, 0, 0x7C00, 0x07E0, 0x1F, 0, false, qel::kErrMaskOverlap},
-    {"Mode3WithoutTable", 32, 16, 3, 0, 0, 0, 0, 0, false, qel::kErrNoTable},
-    {"WidthNotMultipleOf4", 30, 16, 5, 0, 0xFF0000, 0xFF00, 0xFF, 0, false, kErrBadDimensions},
+    {"VersionFive", 32, 16, 2, 0, 0xF800, 0x07E0, 0x1F, 5, false, qel::kErrBadVersion, "version 5 is above 4"},
+    {"VersionBeforeMode", 32, 16, 9, 0, 0xF800, 0x07E0, 0x1F, 5, false, qel::kErrBadVersion, "version 5"},
+    {"CallerTableMissing", 32, 16, 2, qel::kFlagCallerTable, 0xF800, 0x07E0, 0x1F, 0, false, qel::kErrNoTable,
+     "caller table"},
+    {"ModeSix", 32, 16, 6, 0, 0xF800, 0x07E0, 0x1F, 0, false, qel::kErrBadMode, "mode 6 is outside 2..5"},
+    {"MasksOverlap", 32, 16, 2, 0, 0x7C00, 0x07E0, 0x1F, 0, false, qel::kErrMaskOverlap, "colour masks overlap"},
+    {"Mode3WithoutTable", 32, 16, 3, 0, 0, 0, 0, 0, false, qel::kErrNoTable, "mode 3 needs a packed lookup table"},
+    {"WidthNotMultipleOf4", 30, 16, 5, 0, 0xFF0000, 0xFF00, 0xFF, 0, false, kErrBadDimensions,
+     "width 30 is not a multiple of 4"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Arguments, RefusedCreate, ::testing::ValuesIn(kRefused),

@@ -8,6 +8,7 @@
 #include <iomanip>
 
 #include "common/base/file_io.h"
+#include "common/cli/tool_messages.h"
 #include "tools/arcbuild/archive_contents.h"
 #include "tools/arcbuild/build_command.h"
 #include "tools/arcbuild/names_member.h"
@@ -42,15 +43,11 @@ struct Io {
     std::ostream& err;
 };
 
-int usageError(Io io, const std::string& message) {
-    io.err << "arcbuild: " << message << "\n" << kUsage;
-    return 2;
-}
+constexpr const char* kTool = "arcbuild";
 
-int failure(Io io, const std::string& message) {
-    io.err << "arcbuild: " << message << "\n";
-    return 1;
-}
+int usageError(Io io, const std::string& message) { return kelvra::cli::usageError(io.err, kTool, message, kUsage); }
+
+int failure(Io io, const std::string& message) { return kelvra::cli::fail(io.err, kTool, message); }
 
 std::optional<MethodChoice> parseMethod(const std::string& text) {
     if (text == "raw") return MethodChoice::Raw;
@@ -125,7 +122,7 @@ int runBuild(const std::vector<std::string>& args, Io io) {
     auto archive = buildArchive(*members, options, &summary);
     progress.finish();
     if (!archive) return failure(io, archive.error().message);
-    for (const auto& note : summary.notes) io.err << "arcbuild: " << note << "\n";
+    for (const auto& note : summary.notes) kelvra::cli::fail(io.err, kTool, note);
     if (auto status = kelvra::writeFileAtomically(build.output, *archive); !status)
         return failure(io, status.error().message);
     io.out << "wrote " << build.output.string() << ": " << members->size() << " members, "
@@ -233,7 +230,7 @@ int runExtract(const ReadArgs& read, Io io) {
     int status = 0;
     for (const auto& [index, name] : targets) {
         if (auto done = extractOne(*archive, index, name, read.folder); !done) {
-            io.err << "arcbuild: " << done.error().message << "\n";
+            kelvra::cli::fail(io.err, kTool, done.error().message);
             status = 1;
         } else {
             io.out << name << "\n";
@@ -242,8 +239,8 @@ int runExtract(const ReadArgs& read, Io io) {
     if (read.names.empty()) {
         reportNames(*archive, io);
         if (const std::size_t unnamed = archive->unnamedCount(); unnamed != 0)
-            io.err << "arcbuild: " << unnamed
-                   << " members have no known name and were not extracted\n";
+            kelvra::cli::fail(io.err, kTool,
+                              std::to_string(unnamed) + " members have no known name and were not extracted");
     }
     return status;
 }

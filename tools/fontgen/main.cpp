@@ -7,6 +7,7 @@
 #include FT_FREETYPE_H
 
 #include "common/base/file_io.h"
+#include "common/cli/tool_messages.h"
 #include "tools/fontgen/resource_source.h"
 
 namespace {
@@ -16,13 +17,13 @@ using kelvra::fontgen::GlyphSet;
 
 bool makeGlyphs(FT_Face face, const FontPlan& plan, GlyphSet& glyphs) {
     if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(plan.pixelSize)) != 0) {
-        std::fprintf(stderr, "fontgen: cannot set the pixel size %d\n", plan.pixelSize);
+        kelvra::cli::fail("fontgen", "cannot set the pixel size " + std::to_string(plan.pixelSize));
         return false;
     }
     for (int code = 0; code < 256; ++code) {
         std::string error = kelvra::fontgen::rasteriseGlyph(face, plan, static_cast<std::uint8_t>(code), glyphs[code]);
         if (!error.empty()) {
-            std::fprintf(stderr, "fontgen: code %d: %s\n", code, error.c_str());
+            kelvra::cli::fail("fontgen", "code " + std::to_string(code) + ": " + error);
             return false;
         }
     }
@@ -39,8 +40,7 @@ int main(int argc, char** argv) {
     FT_Library library = nullptr;
     FT_Face face = nullptr;
     if (FT_Init_FreeType(&library) != 0 || FT_New_Face(library, argv[1], 0, &face) != 0) {
-        std::fprintf(stderr, "fontgen: cannot open the font %s\n", argv[1]);
-        return 1;
+        return kelvra::cli::fail("fontgen", std::string("cannot open the font ") + argv[1]);
     }
     static GlyphSet small;
     static GlyphSet large;
@@ -57,9 +57,6 @@ int main(int argc, char** argv) {
           &kelvra::fontgen::kLargePlan, &large}});
     auto written = kelvra::writeFileAtomically(
         argv[2], {reinterpret_cast<const std::uint8_t*>(source.data()), source.size()});
-    if (!written) {
-        std::fprintf(stderr, "fontgen: %s\n", written.error().message.c_str());
-        return 1;
-    }
+    if (!written) return kelvra::cli::fail("fontgen", written.error().message);
     return 0;
 }

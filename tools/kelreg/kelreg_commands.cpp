@@ -1,8 +1,11 @@
+// kelreg's subcommands: export, import, query, set and delete, each reading
+// its words and reporting through the streams it is given.
 #include "tools/kelreg/kelreg_commands.h"
 
 #include <functional>
 #include <map>
 
+#include "common/cli/tool_messages.h"
 #include "common/registry/key_path.h"
 #include "common/registry/reg_export.h"
 #include "common/registry/reg_import.h"
@@ -31,10 +34,7 @@ struct Context {
     const std::vector<std::string>& args;  // after the command name
 };
 
-int failWith(Context& c, const std::string& message) {
-    c.err << "kelreg: " << message << "\n";
-    return 1;
-}
+int failWith(Context& c, const std::string& message) { return kelvra::cli::fail(c.err, "kelreg", message); }
 
 int failWith(Context& c, const std::string& what, RegStatus status) {
     std::string detail = statusName(status);
@@ -45,7 +45,7 @@ int failWith(Context& c, const std::string& what, RegStatus status) {
 std::optional<FullKeyPath> keyArgument(Context& c, const std::string& text) {
     auto key = parseFullKeyPath(text);
     if (!key || !splitKeyPath(key->subKey))
-        c.err << "kelreg: '" << text << "' is not a key (it must start with HKEY_LOCAL_MACHINE or HKEY_CURRENT_USER)\n";
+        failWith(c, "'" + text + "' is not a key (it must start with HKEY_LOCAL_MACHINE or HKEY_CURRENT_USER)");
     return key && splitKeyPath(key->subKey) ? key : std::nullopt;
 }
 

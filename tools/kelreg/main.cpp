@@ -2,6 +2,7 @@
 // import, query, set and delete keys and values.
 #include <iostream>
 
+#include "common/cli/tool_messages.h"
 #include "common/registry/store.h"
 #include "tools/kelreg/kelreg_commands.h"
 
@@ -12,9 +13,6 @@ int main(int argc, char** argv) {
         return args.empty() ? 2 : 0;
     }
     auto store = kelvra::registry::Store::openDefault();
-    if (!store) {
-        std::cerr << "kelreg: " << store.error().message << "\n";
-        return 1;
-    }
+    if (!store) return kelvra::cli::fail("kelreg", store.error().message);
     return kelvra::kelreg::runKelreg(args, **store, std::cout, std::cerr);
 }

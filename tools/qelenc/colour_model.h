@@ -8,22 +8,16 @@
 #include <span>
 #include <vector>
 
+#include "common/image/rgb_image.h"
 #include "qeldrv32/encode/planes.h"
 
 namespace qelenc {
 
-// An RGB picture, 3 bytes a pixel, rows top down.
-struct RgbImage {
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-    std::vector<std::uint8_t> pixels;
-};
+using kelvra::image::Rgb;
+using kelvra::image::RgbImage;
 
 // The colour the decoder draws for a lookup index at full saturation with no
 // luma curve and 8-bit channels: R, G, B.
-struct Rgb {
-    std::uint8_t r, g, b;
-};
 Rgb colourOfIndex(std::uint16_t index);
 
 // The target planes for one picture.

@@ -1,14 +1,11 @@
-// Picture input for the encoder: BMP files (8-bit palettized, 24- and 32-bit
-// uncompressed), PNG files (8-bit grey, grey+alpha, RGB, RGBA and palettized,
-// not interlaced; alpha is ignored), a folder of them in name order, and raw
-// RGB frames from a stream.
+// Picture input for the encoder: BMP and PNG files (read by common/image), a
+// folder of them in name order, and raw RGB frames from a stream.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
-#include <span>
 #include <vector>
 
 #include "common/base/result.h"
@@ -16,9 +13,7 @@
 
 namespace qelenc {
 
-kelvra::Result<RgbImage> decodeBmp(std::span<const std::uint8_t> file);
-kelvra::Result<RgbImage> decodePng(std::span<const std::uint8_t> file);
-// By content: BMP or PNG.
+// By content: BMP or PNG; errors name the file.
 kelvra::Result<RgbImage> readImage(const std::filesystem::path& path);
 
 // The .bmp and .png files of a folder, sorted by name.

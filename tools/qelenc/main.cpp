@@ -12,6 +12,8 @@
 #include <string>
 
 #include "common/base/file_io.h"
+#include "common/cli/arguments.h"
+#include "common/cli/tool_messages.h"
 #include "qellib/avi_writer.h"
 #include "qellib/wave_file.h"
 #include "tools/qelenc/image_input.h"
@@ -43,46 +45,70 @@ struct Settings {
     std::vector<std::string> paletteFiles;
 };
 
-bool parseNumber(const std::string& text, std::uint32_t& out) {
-    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) return false;
-    out = static_cast<std::uint32_t>(std::stoul(text));
+// Two numbers around a separator, "320x240" or "15/2".
+bool parsePair(const std::string& text, char separator, std::uint32_t& a, std::uint32_t& b) {
+    const auto at = text.find(separator);
+    if (at == std::string::npos) return false;
+    auto first = kelvra::cli::parseNumber(text.substr(0, at)), second = kelvra::cli::parseNumber(text.substr(at + 1));
+    if (!first || !second) return false;
+    a = *first;
+    b = *second;
     return true;
 }
 
-bool parsePair(const std::string& text, char separator, std::uint32_t& a, std::uint32_t& b) {
-    const auto at = text.find(separator);
-    return at != std::string::npos && parseNumber(text.substr(0, at), a) && parseNumber(text.substr(at + 1), b);
+bool parseNumber(const std::string& text, std::uint32_t& out) {
+    auto n = kelvra::cli::parseNumber(text);
+    if (n) out = *n;
+    return bool(n);
 }
 
 std::string parseArguments(int argc, char** argv, Settings& s) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--quiet") { s.quiet = true; continue; }
-        if (i + 1 >= argc) return "missing value after " + arg;
-        const std::string value = argv[++i];
-        std::uint32_t n = 0, m = 0;
-        if (arg == "--input") s.input = value;
-        else if (arg == "-o" || arg == "--output") s.output = value;
-        else if (arg == "--raw") { if (!parsePair(value, 'x', s.rawWidth, s.rawHeight)) return "--raw takes WIDTHxHEIGHT"; }
-        else if (arg == "--fps") {
-            if (parsePair(value, '/', n, m)) { s.options.rate = n; s.options.scale = m; }
-            else if (parseNumber(value, n)) { s.options.rate = n; s.options.scale = 1; }
-            else return "--fps takes N or N/D";
-        } else if (arg == "--wav") s.wav = value;
-        else if (arg == "--branch") { if (!parseNumber(value, n)) return "--branch takes a frame number"; if (n) s.options.branchStarts.push_back(n); }
-        else if (arg == "--version") { if (!parseNumber(value, n) || n > 4) return "--version takes 0 to 4"; s.options.version = n; }
-        else if (arg == "--keyint") { if (!parseNumber(value, n) || n == 0) return "--keyint takes a positive number"; s.options.keyInterval = n; }
-        else if (arg == "--refine") { if (!parseNumber(value, n) || n > 2) return "--refine takes 0, 1 or 2"; s.options.refinementStreams = n; }
-        else if (arg == "--chroma") {
-            if (value == "auto") s.options.chroma = qelenc::ChromaChoice::Auto;
-            else if (value == "full") s.options.chroma = qelenc::ChromaChoice::Full;
-            else if (value == "block") s.options.chroma = qelenc::ChromaChoice::Block;
-            else return "--chroma takes auto, full or block";
-        } else if (arg == "--palette") s.paletteFiles.push_back(value);
-        else if (arg == "--palette-at") {
-            if (!parsePair(value, ':', n, m) || m > 255) return "--palette-at takes FRAME:PALETTE";
-            s.options.paletteChanges.emplace_back(n, std::uint8_t(m));
-        } else return "unknown option " + arg;
+    auto parsed = kelvra::cli::Arguments::parse(
+        std::vector<std::string>(argv + 1, argv + argc),
+        {"--input", "-o", "--output", "--raw", "--fps", "--wav", "--version", "--keyint", "--refine", "--chroma"},
+        {"--quiet"}, {"--branch", "--palette", "--palette-at"});
+    if (!parsed) return parsed.error().message;
+    const kelvra::cli::Arguments& a = *parsed;
+    if (!a.positional().empty()) return "unexpected word " + a.positional().front();
+    auto text = [&a](const char* name) { return a.has(name) ? *a.text(name) : std::string(); };
+    std::uint32_t n = 0, m = 0;
+    s.quiet = a.has("--quiet");
+    s.input = text("--input");
+    s.output = a.has("-o") ? text("-o") : text("--output");
+    s.wav = text("--wav");
+    if (a.has("--raw") && !parsePair(text("--raw"), 'x', s.rawWidth, s.rawHeight)) return "--raw takes WIDTHxHEIGHT";
+    if (a.has("--fps")) {
+        if (parsePair(text("--fps"), '/', n, m)) { s.options.rate = n; s.options.scale = m; }
+        else if (parseNumber(text("--fps"), n)) { s.options.rate = n; s.options.scale = 1; }
+        else return "--fps takes N or N/D";
+    }
+    for (const auto& value : a.all("--branch")) {
+        if (!parseNumber(value, n)) return "--branch takes a frame number";
+        if (n) s.options.branchStarts.push_back(n);
+    }
+    if (a.has("--version")) {
+        if (!parseNumber(text("--version"), n) || n > 4) return "--version takes 0 to 4";
+        s.options.version = n;
+    }
+    if (a.has("--keyint")) {
+        if (!parseNumber(text("--keyint"), n) || n == 0) return "--keyint takes a positive number";
+        s.options.keyInterval = n;
+    }
+    if (a.has("--refine")) {
+        if (!parseNumber(text("--refine"), n) || n > 2) return "--refine takes 0, 1 or 2";
+        s.options.refinementStreams = n;
+    }
+    if (a.has("--chroma")) {
+        const std::string value = text("--chroma");
+        if (value == "auto") s.options.chroma = qelenc::ChromaChoice::Auto;
+        else if (value == "full") s.options.chroma = qelenc::ChromaChoice::Full;
+        else if (value == "block") s.options.chroma = qelenc::ChromaChoice::Block;
+        else return "--chroma takes auto, full or block";
+    }
+    s.paletteFiles = a.all("--palette");
+    for (const auto& value : a.all("--palette-at")) {
+        if (!parsePair(value, ':', n, m) || m > 255) return "--palette-at takes FRAME:PALETTE";
+        s.options.paletteChanges.emplace_back(n, std::uint8_t(m));
     }
     if (s.output.empty()) return "no output file (-o)";
     if (s.input.empty() == (s.rawWidth == 0)) return "give exactly one of --input and --raw";
@@ -114,10 +140,7 @@ private:
     std::size_t m_total;
 };
 
-int fail(const std::string& message) {
-    std::fprintf(stderr, "qelenc: %s\n", message.c_str());
-    return 1;
-}
+int fail(const std::string& message) { return kelvra::cli::fail("qelenc", message); }
 
 }  // namespace
 
@@ -127,10 +150,8 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, stdout);
         return 0;
     }
-    if (auto problem = parseArguments(argc, argv, settings); !problem.empty()) {
-        std::fprintf(stderr, "qelenc: %s\n%s", problem.c_str(), kUsage);
-        return 2;
-    }
+    if (auto problem = parseArguments(argc, argv, settings); !problem.empty())
+        return kelvra::cli::usageError("qelenc", problem, kUsage);
     for (const auto& file : settings.paletteFiles) {
         auto bytes = kelvra::readWholeFile(file);
         if (!bytes) return fail(bytes.error().message);

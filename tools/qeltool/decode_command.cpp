@@ -10,14 +10,14 @@
 #include <vector>
 
 #include "common/base/file_io.h"
+#include "common/cli/arguments.h"
+#include "common/image/png.h"
 #include "qeldrv32/validate/frame_validator.h"
-#include "tools/qeltool/arguments.h"
 #include "tools/qeltool/commands.h"
 #include "tools/qeltool/decoder_session.h"
 #include "tools/qeltool/drawn_pixels.h"
 #include "tools/qeltool/movie_file.h"
 #include "tools/qeltool/output_options.h"
-#include "tools/qeltool/png_writer.h"
 
 namespace qeltool {
 
@@ -87,12 +87,14 @@ public:
     }
     kelvra::Status put(std::uint32_t frame, std::span<const std::uint8_t> pixels, std::uint8_t palette) override {
         const std::uint32_t w = m_settings.width, h = m_settings.height;
+        auto paletteRgb = [&] { return std::span<const std::uint8_t>(m_info.palettes[palette]).first(kPaletteRgbBytes); };
         auto png = m_settings.mode == 3
-                       ? encodeIndexedPng(w, h, pixels,
-                                          std::span<const std::uint8_t>(m_info.palettes[palette]).first(kPaletteRgbBytes))
-                       : encodeRgbPng(w, h,
-                                      pixelsToRgb(pixels, std::size_t(w) * h, bytesPerPixel(m_settings.mode),
-                                                  {m_settings.redMask, m_settings.greenMask, m_settings.blueMask}));
+                       ? kelvra::image::encodeIndexedPng(w, h, pixels, paletteRgb())
+                       : kelvra::image::encodeRgbPng(w, h,
+                                                     pixelsToRgb(pixels, std::size_t(w) * h,
+                                                                 bytesPerPixel(m_settings.mode),
+                                                                 {m_settings.redMask, m_settings.greenMask,
+                                                                  m_settings.blueMask}));
         if (!png) return png.error();
         char name[32];
         std::snprintf(name, sizeof name, "frame%05u.png", frame);
@@ -106,7 +108,7 @@ private:
     const qellib::QelAviInfo& m_info;
 };
 
-kelvra::Result<SessionSettings> readSettings(const Arguments& args, const qellib::QelAviInfo& info) {
+kelvra::Result<SessionSettings> readSettings(const kelvra::cli::Arguments& args, const qellib::QelAviInfo& info) {
     SessionSettings s;
     s.width = info.width;
     s.height = info.height;
@@ -132,10 +134,9 @@ kelvra::Status decodeMovie(const MovieFile& movie, DecoderSession& session, bool
     for (std::uint32_t i = 0; i < info.frameCount(); ++i) {
         const std::uint8_t palette = info.framePalettes[i];
         if (s.mode == 3 && palette != tablePalette) {
-            if (!session.driver().DrvSetTable(session.state(), info.lookups[palette].data(), s.redMask, s.greenMask,
-                                              s.blueMask, s.saturation, 0))
-                return kelvra::makeError("frame " + std::to_string(i) + ": the lookup table of palette " +
-                                         std::to_string(palette) + " is refused");
+            if (auto set = session.setTable(info.lookups[palette].data()); !set)
+                return kelvra::makeError("frame " + std::to_string(i) + ", palette " + std::to_string(palette) + ": " +
+                                         set.error().message);
             tablePalette = palette;
         }
         const auto bytes = movie.frame(i);
@@ -152,9 +153,10 @@ kelvra::Status decodeMovie(const MovieFile& movie, DecoderSession& session, bool
 }  // namespace
 
 int runDecode(const std::vector<std::string>& args) {
-    auto parsed = Arguments::parse(args, {"--out", "--raw", "--mode", "--saturation", "--masks"}, {kQuickSwitch});
+    auto parsed =
+        kelvra::cli::Arguments::parse(args, {"--out", "--raw", "--mode", "--saturation", "--masks"}, {kQuickSwitch});
     if (!parsed) return fail(kName, parsed.error().message, 2);
-    const Arguments& a = *parsed;
+    const kelvra::cli::Arguments& a = *parsed;
     if (a.positional().size() != 1) return fail(kName, "give exactly one movie file", 2);
     if (a.has("--out") == a.has("--raw")) return fail(kName, "give exactly one of --out DIR and --raw OUT", 2);
 
@@ -162,9 +164,7 @@ int runDecode(const std::vector<std::string>& args) {
     if (!movie) return fail(kName, movie.error().message);
     auto settings = readSettings(a, movie->info);
     if (!settings) return fail(kName, settings.error().message, 2);
-    auto module = qel::DriverModule::loadDefault();
-    if (!module) return fail(kName, module.error().message);
-    auto session = DecoderSession::create(*module, std::move(*settings));
+    auto session = DecoderSession::create(std::move(*settings));
     if (!session) return fail(kName, session.error().message);
 
     const bool quick = a.has(kQuickSwitch);

@@ -1,8 +1,10 @@
-// Decoder sessions: argument checks that give clear messages before the
-// module sees anything, then DrvCreate/DrvDecompress/DrvDrawFrame.
+// Decoder sessions (see decoder_session.h): the front end's create checks
+// and the table sizes give clear messages before the module sees anything.
 #include "tools/qeltool/decoder_session.h"
 
 #include <string>
+
+#include "qellib/qel_decompressor.h"
 
 namespace qeltool {
 
@@ -25,8 +27,8 @@ kelvra::Status checkTable(const SessionSettings& s) {
         return kelvra::success();
     }
     if (s.mode == 3) {
+        // The front end's checks asked for the table unless the state is luma only.
         if (s.flags & qel::kFlagLumaOnly) return kelvra::success();
-        if (s.table.empty()) return kelvra::makeError("mode 3 needs a packed lookup table (--table)");
         return qel::validatePackedTable(s.table.data(), s.table.size());
     }
     if (!s.table.empty() && s.table.size() != kCurveSize)
@@ -58,47 +60,27 @@ void defaultMasks(SessionSettings& s) {
     }
 }
 
-std::string describeDriverError(std::uint32_t code) {
-    switch (code) {
-    case 1: return "mode outside 2 to 5, or a blank without a lookup table (error 1)";
-    case 2: return "a required lookup table is missing (error 2)";
-    case 3: return "no state block (error 3)";
-    case 4: return "not a valid state (error 4)";
-    case 5: return "the colour masks overlap (error 5)";
-    case 6: return "nonzero reserved argument (error 6)";
-    case 7: return "version above 4 (error 7)";
-    case 8: return "the lookup table belongs to the caller (error 8)";
-    default: return "module error " + num(code);
+kelvra::Result<std::unique_ptr<DecoderSession>> DecoderSession::create(SessionSettings s) {
+    const void* table = s.table.empty() ? nullptr : s.table.data();
+    if (auto problem = qellib::checkCreateArguments(s.width, s.height, s.mode, table, s.flags, s.redMask, s.greenMask,
+                                                    s.blueMask, s.version))
+        return kelvra::makeError(problem.message);
+    if (auto checked = checkTable(s); !checked) return checked.error();
+    if (auto module = qellib::decompressorModule(); !module) return module.error();
+    void* state = CreateQelDecompressor(s.width, s.height, s.mode, table, s.flags, s.redMask, s.greenMask, s.blueMask,
+                                        s.saturation, s.version);
+    if (!state)
+        return kelvra::makeError("cannot create the decoder state: " +
+                                 qellib::describeDecompressorError(GetLastErrorQD()));
+    auto params = qel::frameParamsOfState(static_cast<const std::uint8_t*>(state), GetStateSizeQD(state));
+    if (!params) {
+        DestroyQelDecompressor(state);
+        return kelvra::makeError("the module laid out an unexpected state: " + params.error().message);
     }
+    return std::unique_ptr<DecoderSession>(new DecoderSession(std::move(s), state, *params));
 }
 
-kelvra::Result<std::unique_ptr<DecoderSession>> DecoderSession::create(std::shared_ptr<qel::DriverModule> module,
-                                                                       SessionSettings settings) {
-    if (auto dims = qel::validateDimensions(settings.width, settings.height); !dims) return dims.error();
-    if (settings.version > 4) return kelvra::makeError("version " + num(settings.version) + " is above 4");
-    if (!bytesPerPixel(settings.mode)) return kelvra::makeError("mode " + num(settings.mode) + " is outside 2..5");
-    if (auto table = checkTable(settings); !table) return table.error();
-    std::unique_ptr<DecoderSession> session(new DecoderSession(std::move(module), std::move(settings)));
-    if (auto started = session->start(); !started) return started.error();
-    return session;
-}
-
-kelvra::Status DecoderSession::start() {
-    const auto& s = m_settings;
-    m_block.assign(qel::stateRegionSizes(s.width, s.height, s.mode, s.flags).total, 0);
-    const auto& drv = driver();
-    const std::uint32_t errorBefore = drv.DrvGetLastError();
-    void* state = drv.DrvCreate(s.width, s.height, s.mode, s.table.empty() ? nullptr : s.table.data(), s.flags,
-                                s.redMask, s.greenMask, s.blueMask, s.saturation, s.version, m_block.data());
-    const std::uint32_t error = drv.DrvGetLastError();
-    // The error word is sticky and module-wide: a failure shows as a new code, or as any code in a fresh module.
-    if (!state || (error != 0 && (error != errorBefore || errorBefore == 0)))
-        return kelvra::makeError("cannot create the decoder state: " + describeDriverError(error));
-    auto params = qel::frameParamsOfState(m_block.data(), m_block.size());
-    if (!params) return kelvra::makeError("the module laid out an unexpected state: " + params.error().message);
-    m_validator = qel::FrameValidator(*params);
-    return kelvra::success();
-}
+DecoderSession::~DecoderSession() { DestroyQelDecompressor(m_state); }
 
 kelvra::Status DecoderSession::decode(std::vector<std::uint8_t>& frame, bool quick) {
     if (auto valid = m_validator.check(frame.data(), frame.size()); !valid) return valid;
@@ -106,8 +88,13 @@ kelvra::Status DecoderSession::decode(std::vector<std::uint8_t>& frame, bool qui
     return kelvra::success();
 }
 
-void DecoderSession::decodeTrusted(std::uint8_t* frame, bool quick) {
-    driver().DrvDecompress(m_block.data(), frame, quick ? 1 : 0);
+void DecoderSession::decodeTrusted(std::uint8_t* frame, bool quick) { DecompressQD(m_state, frame, quick ? 1 : 0); }
+
+kelvra::Status DecoderSession::setTable(const std::uint8_t* table) {
+    const auto& s = m_settings;
+    if (!SetTableQD(m_state, table, s.redMask, s.greenMask, s.blueMask, s.saturation, 0))
+        return kelvra::makeError("the lookup table is refused: " + qellib::describeDecompressorError(GetLastErrorQD()));
+    return kelvra::success();
 }
 
 std::size_t DecoderSession::frameBytes() const {
@@ -118,8 +105,8 @@ kelvra::Status DecoderSession::draw(std::vector<std::uint8_t>& out, std::uint32_
     const bool doubled = drawFlags & qel::kDrawDouble;
     const std::size_t size = frameBytes() * (doubled ? 4 : 1);
     if (out.size() < size) out.resize(size);
-    if (!driver().DrvDrawFrame(m_block.data(), out.data(), 0, drawFlags & ~qel::kDrawUsePitch))
-        return kelvra::makeError("drawing failed: " + describeDriverError(driver().DrvGetLastError()));
+    if (!DrawFrameQD(m_state, out.data(), 0, drawFlags & ~qel::kDrawUsePitch))
+        return kelvra::makeError("drawing failed: " + qellib::describeDecompressorError(GetLastErrorQD()));
     return kelvra::success();
 }
 

@@ -1,6 +1,8 @@
-// One decoder state in a block this host owns, driven through the loaded
-// module: create with the output settings, decode validated frames, draw.
-// Used by qeltool's subcommands and by the codec benchmarks.
+// One decoder state, hosted the way every program hosts the module: through
+// the movie library's decompressor front end, which checks the create
+// arguments, owns the block and keeps the last-error word. Creates with the
+// output settings, decodes validated frames, draws. Used by qeltool's
+// subcommands.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +11,7 @@
 #include <vector>
 
 #include "common/base/result.h"
-#include "qeldrv32/host/driver_module.h"
+#include "qeldrv32/qeldrv32.h"
 #include "qeldrv32/validate/frame_validator.h"
 
 namespace qeltool {
@@ -33,39 +35,35 @@ void defaultMasks(SessionSettings& settings);
 
 class DecoderSession {
 public:
-    // Checks the settings (dimensions, table size by mode and flags), lays out
-    // a block and calls DrvCreate; a nonzero last-error code is a failure.
-    static kelvra::Result<std::unique_ptr<DecoderSession>> create(std::shared_ptr<qel::DriverModule> module,
-                                                                  SessionSettings settings);
+    // Checks the settings (the front end's create checks, then the table's
+    // size by mode and flags) and creates the state.
+    static kelvra::Result<std::unique_ptr<DecoderSession>> create(SessionSettings settings);
+    ~DecoderSession();
+    DecoderSession(const DecoderSession&) = delete;
+    DecoderSession& operator=(const DecoderSession&) = delete;
 
     // Validates the frame, then decodes it (version 4 changes the frame).
     kelvra::Status decode(std::vector<std::uint8_t>& frame, bool quick);
     // Decodes a frame that has already been validated for this state.
     void decodeTrusted(std::uint8_t* frame, bool quick);
+    // Builds the lookup table again from `table` (a packed table in mode 3).
+    kelvra::Status setTable(const std::uint8_t* table);
 
     // Draws top-down at the default pitch with the given draw flags.
     kelvra::Status draw(std::vector<std::uint8_t>& out, std::uint32_t drawFlags = 0);
     std::size_t frameBytes() const;
 
     const SessionSettings& settings() const { return m_settings; }
-    const QelDriverHeader& driver() const { return m_module->header(); }
-    void* state() { return m_block.data(); }
-    const std::uint8_t* lumaPlane() const { return m_block.data() + qel::kStateHeaderSize; }
+    void* state() { return m_state; }
+    const std::uint8_t* lumaPlane() const { return static_cast<const std::uint8_t*>(m_state) + qel::kStateHeaderSize; }
 
 private:
-    DecoderSession(std::shared_ptr<qel::DriverModule> module, SessionSettings settings)
-        : m_module(std::move(module)), m_settings(std::move(settings)),
-          m_validator(qel::FrameParams::forState(m_settings.width, m_settings.height, m_settings.version,
-                                                 m_settings.flags)) {}
-    kelvra::Status start();
+    DecoderSession(SessionSettings settings, void* state, const qel::FrameParams& params)
+        : m_settings(std::move(settings)), m_state(state), m_validator(params) {}
 
-    std::shared_ptr<qel::DriverModule> m_module;
     SessionSettings m_settings;
+    void* m_state;
     qel::FrameValidator m_validator;
-    std::vector<std::uint8_t> m_block;
 };
-
-// The message for a module last-error code.
-std::string describeDriverError(std::uint32_t code);
 
 }  // namespace qeltool

@@ -10,9 +10,10 @@
 #include <vector>
 
 #include "common/base/file_io.h"
+#include "common/cli/arguments.h"
 #include "common/lz/lz.h"
 #include "qeldrv32/encode/demo_pattern.h"
-#include "tools/qeltool/arguments.h"
+#include "qellib/qel_decompressor.h"
 #include "tools/qeltool/commands.h"
 #include "tools/qeltool/decoder_session.h"
 
@@ -66,7 +67,7 @@ struct ModeRun {
     std::vector<std::uint8_t> lastPixels;
 };
 
-kelvra::Result<ModeRun> runMode(std::shared_ptr<qel::DriverModule> module, const Sequence& seq, std::uint32_t w,
+kelvra::Result<ModeRun> runMode(const Sequence& seq, std::uint32_t w,
                                 std::uint32_t h, std::uint32_t mode) {
     SessionSettings s;
     s.width = w;
@@ -75,7 +76,7 @@ kelvra::Result<ModeRun> runMode(std::shared_ptr<qel::DriverModule> module, const
     s.mode = mode;
     defaultMasks(s);
     if (mode == 3) s.table = packedCubeTable();
-    auto session = DecoderSession::create(std::move(module), std::move(s));
+    auto session = DecoderSession::create(std::move(s));
     if (!session) return session.error();
     ModeRun run;
     std::vector<std::uint8_t> pixels;
@@ -107,7 +108,7 @@ kelvra::Status writePpm(const std::filesystem::path& path, const std::vector<std
 }  // namespace
 
 int runDemo(const std::vector<std::string>& args) {
-    auto parsed = Arguments::parse(args, {"--frames", "--width", "--height", "--out"}, {});
+    auto parsed = kelvra::cli::Arguments::parse(args, {"--frames", "--width", "--height", "--out"}, {});
     if (!parsed) return fail(kName, parsed.error().message, 2);
     if (!parsed->positional().empty()) return fail(kName, "unexpected argument '" + parsed->positional()[0] + "'", 2);
     auto frames = parsed->number("--frames", 30);
@@ -120,15 +121,14 @@ int runDemo(const std::vector<std::string>& args) {
 
     auto seq = encodeSequence(*w, *h, *frames);
     if (!seq) return fail(kName, seq.error().message);
-    auto module = qel::DriverModule::loadDefault();
-    if (!module) return fail(kName, module.error().message);
+    if (auto module = qellib::decompressorModule(); !module) return fail(kName, module.error().message);
 
     std::printf("qeltool demo: %u frames of %u x %u, version %u: %u intra, %u delta, %zu bytes (%zu a frame)\n",
                 *frames, *w, *h, kVersion, seq->intra, *frames - seq->intra, seq->bytes, seq->bytes / *frames);
     static constexpr const char* kModeNames[] = {"", "", "16-bit", "8-bit", "24-bit", "32-bit"};
     std::vector<std::uint8_t> last32;
     for (std::uint32_t mode = 2; mode <= 5; ++mode) {
-        auto run = runMode(*module, *seq, *w, *h, mode);
+        auto run = runMode(*seq, *w, *h, mode);
         if (!run) return fail(kName, "mode " + std::to_string(mode) + ": " + run.error().message);
         std::printf("  mode %u (%s): checksum %016llx, %.1f frames/s decoded and drawn\n", mode, kModeNames[mode],
                     static_cast<unsigned long long>(run->checksum),

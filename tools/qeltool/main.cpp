@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "common/cli/tool_messages.h"
 #include "tools/qeltool/commands.h"
 
 namespace qeltool {
 
 int fail(const char* command, const std::string& message, int status) {
-    std::fprintf(stderr, "qeltool %s: %s\n", command, message.c_str());
-    return status;
+    return kelvra::cli::fail(std::string("qeltool ") + command, message, status);
 }
 
 }  // namespace qeltool

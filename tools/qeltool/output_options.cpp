@@ -3,7 +3,8 @@
 
 namespace qeltool {
 
-kelvra::Status readOutputOptions(const Arguments& args, std::uint32_t defaultMode, SessionSettings& settings) {
+kelvra::Status readOutputOptions(const kelvra::cli::Arguments& args, std::uint32_t defaultMode,
+                                 SessionSettings& settings) {
     auto mode = defaultMode ? args.number("--mode", defaultMode) : args.requiredNumber("--mode");
     if (!mode) return mode.error();
     settings.mode = *mode;

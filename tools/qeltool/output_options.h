@@ -4,7 +4,7 @@
 #pragma once
 
 #include "common/base/result.h"
-#include "tools/qeltool/arguments.h"
+#include "common/cli/arguments.h"
 #include "tools/qeltool/decoder_session.h"
 
 namespace qeltool {
@@ -13,6 +13,7 @@ inline constexpr const char* kQuickSwitch = "--quick";
 
 // Reads --mode (required unless `defaultMode` is nonzero), --saturation
 // (default 255) and --masks (default by mode) into `settings`.
-kelvra::Status readOutputOptions(const Arguments& args, std::uint32_t defaultMode, SessionSettings& settings);
+kelvra::Status readOutputOptions(const kelvra::cli::Arguments& args, std::uint32_t defaultMode,
+                                 SessionSettings& settings);
 
 }  // namespace qeltool

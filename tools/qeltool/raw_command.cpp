@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "common/base/file_io.h"
-#include "tools/qeltool/arguments.h"
+#include "common/cli/arguments.h"
 #include "tools/qeltool/commands.h"
 #include "tools/qeltool/decoder_session.h"
 #include "tools/qeltool/output_options.h"
@@ -16,7 +16,7 @@ namespace {
 
 constexpr const char* kName = "raw";
 
-kelvra::Result<SessionSettings> readSettings(const Arguments& a) {
+kelvra::Result<SessionSettings> readSettings(const kelvra::cli::Arguments& a) {
     SessionSettings s;
     for (auto [name, field] : {std::pair{"--width", &s.width}, {"--height", &s.height}, {"--version", &s.version}}) {
         auto v = a.requiredNumber(name);
@@ -39,21 +39,19 @@ kelvra::Result<SessionSettings> readSettings(const Arguments& a) {
 }  // namespace
 
 int runRaw(const std::vector<std::string>& args) {
-    auto parsed = Arguments::parse(args,
+    auto parsed = kelvra::cli::Arguments::parse(args,
                                    {"--width", "--height", "--version", "--mode", "--flags", "--saturation",
                                     "--masks", "--table", "--out"},
                                    {"--quick"});
     if (!parsed) return fail(kName, parsed.error().message, 2);
-    const Arguments& a = *parsed;
+    const kelvra::cli::Arguments& a = *parsed;
     auto out = a.text("--out");
     if (!out) return fail(kName, out.error().message, 2);
     if (a.positional().empty()) return fail(kName, "no frame files given", 2);
     auto settings = readSettings(a);
     if (!settings) return fail(kName, settings.error().message, 2);
 
-    auto module = qel::DriverModule::loadDefault();
-    if (!module) return fail(kName, module.error().message);
-    auto session = DecoderSession::create(*module, std::move(*settings));
+    auto session = DecoderSession::create(std::move(*settings));
     if (!session) return fail(kName, session.error().message);
 
     std::vector<std::uint8_t> output, pixels;

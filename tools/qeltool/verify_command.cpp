@@ -6,7 +6,7 @@
 #include <string>
 
 #include "qeldrv32/validate/frame_validator.h"
-#include "tools/qeltool/arguments.h"
+#include "common/cli/arguments.h"
 #include "tools/qeltool/commands.h"
 #include "tools/qeltool/movie_file.h"
 
@@ -45,7 +45,7 @@ unsigned reportBadFrames(const MovieFile& movie) {
 }  // namespace
 
 int runVerify(const std::vector<std::string>& args) {
-    auto parsed = Arguments::parse(args, {}, {});
+    auto parsed = kelvra::cli::Arguments::parse(args, {}, {});
     if (!parsed) return fail(kName, parsed.error().message, 2);
     if (parsed->positional().size() != 1) return fail(kName, "give exactly one movie file", 2);
     auto movie = loadMovie(parsed->positional()[0]);

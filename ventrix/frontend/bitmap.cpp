@@ -16,10 +16,6 @@ constexpr std::size_t kPixelOffsetField = 10;
 constexpr std::size_t kColourTableOffset = kBitmapFileHeaderSize + kInfoHeaderSize;
 constexpr std::size_t kRemapColours = 256;
 
-std::uint32_t infoHeaderSize(const BitmapImage& image) {
-    return kelvra::loadUint32LE(image.file_data.data() + image.header);
-}
-
 // The colour count of step 4: only a 40-byte header with at most 8 bits per
 // pixel has a colour table.
 std::uint64_t colourCount(const BitmapImage& image) {
@@ -67,13 +63,12 @@ std::span<const std::uint8_t> BitmapImage::pixelBytes() const {
 }
 
 bool readBitmapInfo(const BitmapImage& image, BitmapInfo& info) {
-    if (image.file_data.size() < kColourTableOffset || infoHeaderSize(image) != kInfoHeaderSize)
-        return false;
-    const std::uint8_t* h = image.file_data.data() + image.header;
-    info.width = static_cast<std::int32_t>(kelvra::loadUint32LE(h + 4));
-    info.height = static_cast<std::int32_t>(kelvra::loadUint32LE(h + 8));
-    info.bitCount = kelvra::loadUint16LE(h + 14);
-    info.coloursUsed = kelvra::loadUint32LE(h + 32);
+    const auto headers = kelvra::image::readBmpHeaders(image.file_data);
+    if (!headers || headers->infoSize != kInfoHeaderSize) return false;
+    info.width = headers->width;
+    info.height = headers->height;
+    info.bitCount = headers->bitCount;
+    info.coloursUsed = headers->coloursUsed;
     return true;
 }
 

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/image/bmp.h"
+
 namespace ventrix::frontend {
 
 struct PaletteEntry {
@@ -30,8 +32,8 @@ struct LogicalPalette {
 // Shared, so that an image that borrows another's palette never outlives it.
 using PaletteHandle = std::shared_ptr<LogicalPalette>;
 
-inline constexpr std::size_t kBitmapFileHeaderSize = 14;
-inline constexpr std::uint32_t kInfoHeaderSize = 40;
+inline constexpr std::size_t kBitmapFileHeaderSize = kelvra::image::kBmpFileHeaderSize;
+inline constexpr std::uint32_t kInfoHeaderSize = kelvra::image::kBmpInfoHeaderSize;
 
 // `header` and `bits` are offsets into `file_data` (the file header's pixel
 // offset for `bits`); both lie inside it whenever `file_data` is not empty.

@@ -1,7 +1,8 @@
 // Random frame sequences, built straight from the frame layout (random trees,
 // symbols of any value, refinement bytes with carries, both chroma modes,
 // every version), decoded and drawn by the loaded module and by the plain
-// reference reading; planes and pixels must agree bit for bit.
+// reference reading of tests/qeldrv32/support; planes and pixels must agree
+// bit for bit.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -11,7 +12,7 @@
 
 #include "common/lz/lz.h"
 #include "qeldrv32/host/driver_module.h"
-#include "reference_decoder.h"
+#include "tests/qeldrv32/support/reference.h"
 
 namespace {
 
@@ -159,6 +160,33 @@ struct Output {
     unsigned bytesPerPixel;
 };
 
+struct Masks {
+    std::uint32_t red, green, blue;
+};
+
+// The lookup table of modes 2, 4 and 5 as 32-bit entries; a 16-bit table
+// (mode 2) keeps the masks' and the entries' low 16 bits.
+std::vector<std::uint32_t> referenceTable(Masks m, const std::uint8_t* curve, std::uint32_t saturation, bool lumaOnly,
+                                          bool sixteenBit) {
+    const std::uint32_t keep = sixteenBit ? 0xFFFF : 0xFFFFFFFF;
+    const qeltest::RefTableParams params{m.red & keep, m.green & keep, m.blue & keep, curve, saturation, lumaOnly};
+    std::vector<std::uint32_t> table(65536);
+    for (unsigned i = 0; i < table.size(); ++i) table[i] = qeltest::referenceEntry(params, i) & keep;
+    return table;
+}
+
+// A top-down draw at the default pitch with no flags but doubling and
+// bottom-up; doubled frames leave every other row untouched (zero).
+Bytes referencePixels(const qeltest::RefPicture& ref, const std::vector<std::uint32_t>& table,
+                      unsigned bytesPerPixel, bool doubleWidth, bool bottomUp) {
+    const std::size_t pitch = doubleWidth ? 2 * ref.width : ref.width;
+    const std::size_t rows = doubleWidth ? 2 * ref.height - 1 : ref.height;
+    Bytes out(rows * pitch * bytesPerPixel, 0);
+    const qeltest::RefDraw d{bytesPerPixel, ref.lumaOnly && bytesPerPixel == 1, doubleWidth, bottomUp, pitch};
+    qeltest::referenceDraw(ref, table, d, out, 0);
+    return out;
+}
+
 class Crosscheck : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -179,8 +207,7 @@ TEST_F(Crosscheck, RandomSequencesMatchThePlainReading) {
         const Output out = outputs[rng() % 4];
         s.lumaOnly = rng() % 5 == 0;
         const std::uint32_t flags = s.lumaOnly ? qel::kFlagLumaOnly : 0;
-        qelref::Masks masks = out.mode == 2 ? qelref::Masks{0xF800, 0x07E0, 0x001F}
-                                            : qelref::Masks{0xFF0000, 0xFF00, 0xFF};
+        Masks masks = out.mode == 2 ? Masks{0xF800, 0x07E0, 0x001F} : Masks{0xFF0000, 0xFF00, 0xFF};
         if (rng() % 3 == 0) masks = {0x3FF00000, 0x000FFC00, 0x000003FF};
         const std::uint32_t saturation = rng() % 1000;
         Bytes curve(256);
@@ -197,7 +224,7 @@ TEST_F(Crosscheck, RandomSequencesMatchThePlainReading) {
             table.assign(raw.begin(), raw.end());
             tableArg = packedTable.data();
         } else {
-            table = qelref::buildTable(masks, useCurve ? curve.data() : nullptr, saturation, s.lumaOnly, out.mode == 2);
+            table = referenceTable(masks, useCurve ? curve.data() : nullptr, saturation, s.lumaOnly, out.mode == 2);
             tableArg = useCurve ? curve.data() : nullptr;
         }
         const auto sizes = qel::stateRegionSizes(s.width, s.height, out.mode, flags);
@@ -205,7 +232,7 @@ TEST_F(Crosscheck, RandomSequencesMatchThePlainReading) {
         ASSERT_EQ(drv.DrvCreate(s.width, s.height, out.mode, tableArg, flags, masks.red, masks.green, masks.blue,
                                 saturation, s.version, block.data()),
                   block.data());
-        qelref::Picture ref = qelref::makePicture(s.width, s.height, s.version, s.lumaOnly);
+        qeltest::RefPicture ref = qeltest::makeRefPicture(s.width, s.height, s.version, s.lumaOnly);
         const std::uint32_t chromaAt = block[48] | (block[49] << 8) | (block[50] << 16) | (block[51] << 24);
 
         const int frames = 1 + rng() % 4;
@@ -214,19 +241,19 @@ TEST_F(Crosscheck, RandomSequencesMatchThePlainReading) {
             Bytes frameCopy = frame;
             const bool quick = rng() % 4 == 0;
             ASSERT_EQ(drv.DrvDecompress(block.data(), frame.data(), quick ? 1 : 0), 1u);
-            qelref::decodeFrame(ref, frameCopy, quick);
+            qeltest::referenceDecode(ref, frameCopy, quick);
             const std::string where = "round " + std::to_string(round) + " frame " + std::to_string(i) + " " +
                                       std::to_string(s.width) + "x" + std::to_string(s.height) + " v" +
                                       std::to_string(s.version) + " mode " + std::to_string(out.mode);
             ASSERT_EQ(0, std::memcmp(block.data() + 60, ref.luma.data(), ref.luma.size())) << where << ": luma";
-            if (chromaAt && !ref.chroma.empty()) {
+            if (chromaAt && !ref.lumaOnly) {
                 ASSERT_EQ(0, std::memcmp(block.data() + chromaAt, ref.chroma.data(), ref.chroma.size() * 2))
                     << where << ": chroma";
             }
             EXPECT_EQ(frame, frameCopy) << where << ": frame after decoding";
             for (std::uint32_t drawFlags : {0u, qel::kDrawDouble, qel::kDrawBottomUp, qel::kDrawDouble | qel::kDrawBottomUp}) {
                 const bool dbl = drawFlags & qel::kDrawDouble;
-                auto expected = qelref::draw(ref, table, out.bytesPerPixel, dbl, drawFlags & qel::kDrawBottomUp);
+                auto expected = referencePixels(ref, table, out.bytesPerPixel, dbl, drawFlags & qel::kDrawBottomUp);
                 std::vector<std::uint8_t> got(expected.size(), 0);
                 ASSERT_EQ(drv.DrvDrawFrame(block.data(), got.data(), 0, drawFlags), 1u);
                 ASSERT_EQ(got, expected) << where << ": pixels, draw flags " << drawFlags;

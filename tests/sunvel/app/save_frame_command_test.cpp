@@ -5,6 +5,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "common/base/file_io.h"
@@ -12,6 +13,7 @@
 #include "sunvel/player/preferences.h"
 #include "tests/sunvel/player/expected_frame.h"
 #include "tests/support/command_output.h"
+#include "tests/sunvel/subtitles/iff_test_support.h"
 
 namespace sunvel {
 namespace {
@@ -76,6 +78,43 @@ TEST(SaveFrameCommandFailure, AMissingMovieExitsOneWithTheMessage) {
                                             dir.file("none.avi").string() + "' 2>&1");
     EXPECT_EQ(WEXITSTATUS(run.status), 1);
     EXPECT_NE(run.output.find("is not a valid WAV of Qel AVI file!"), std::string::npos) << run.output;
+}
+
+// With a subtitle file the band under the picture shows the subtitle in
+// effect at the frame; without, the same frame's band is blank.
+TEST(SaveFrameCommandSubtitles, FromAFileFillTheBand) {
+    qellib::test::TempDir dir;
+    qellib::test::TestMovieLayout layout;
+    layout.width = 96;
+    layout.height = 32;
+    layout.frames = 20;
+    layout.keyInterval = 8;
+    qellib::test::writeFile(dir.file("movie.avi"), qellib::test::buildTestAvi(layout).bytes);
+    kelvra::subtitles::testing::writeBytes(
+        dir.file("subs.iff").string(),
+        kelvra::subtitles::testing::makeLangFile(
+            {{"DEUT", kelvra::subtitles::testing::makeRecords({{0, ""}})},
+             {"ENGL", kelvra::subtitles::testing::makeRecords({{3, "Hello"}})}}));
+    auto bandBytes = [&](const std::string& extra) -> std::vector<std::uint8_t> {
+        const auto run = kelvratest::runCommand("KELVRA_HOME='" + dir.file("home").string() + "' '" + SUNVEL_EXE +
+                                                "' --save-frame 12 '" + dir.file("out.bmp").string() + "' " + extra +
+                                                " '" + dir.file("movie.avi").string() + "' 2>&1");
+        EXPECT_EQ(run.status, 0) << run.output;
+        auto bmp = kelvra::readWholeFile(dir.file("out.bmp"));
+        if (!bmp.ok()) return {};
+        const std::uint32_t offBits = test::le32(&(*bmp)[10]);
+        EXPECT_EQ(test::le32(&(*bmp)[14 + 8]), layout.height + 38);
+        return {bmp->begin() + offBits, bmp->begin() + offBits + 38 * 96 * 2};
+    };
+    auto lit = [](const std::vector<std::uint8_t>& band) {
+        return std::count_if(band.begin(), band.end(), [](std::uint8_t b) { return b != 0; });
+    };
+    EXPECT_GT(lit(bandBytes("--subtitles '" + dir.file("subs.iff").string() + "' --language engl")), 20);
+    EXPECT_EQ(lit(bandBytes("--subtitles '" + dir.file("subs.iff").string() + "'")), 0);  // DEUT: blank
+    const auto lone = kelvratest::runCommand("'" + std::string(SUNVEL_EXE) + "' --language ENGL --save-frame 1 '" +
+                                             dir.file("out.bmp").string() + "' movie.avi 2>&1");
+    EXPECT_EQ(WEXITSTATUS(lone.status), 2);
+    EXPECT_NE(lone.output.find("--language needs --subtitles"), std::string::npos) << lone.output;
 }
 
 }  // namespace

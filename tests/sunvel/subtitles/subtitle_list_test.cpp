@@ -134,6 +134,33 @@ INSTANTIATE_TEST_SUITE_P(
         LookupCase{"FrameZero", {{0, "start"}}, {{0, true, "start"}}}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
+// After a jump the record in effect is found, and the cursor is left where a
+// restarted lookup leaves it, so the steps after the jump go on as usual.
+TEST(SubtitleList, InEffectFindsTheLatestRecordAtOrBeforeTheFrame) {
+    SubtitleList list;
+    ASSERT_TRUE(list.assign(makeRecords({{10, "a"}, {20, "b1"}, {20, "b2"}, {30, "c"}})));
+    const std::vector<std::pair<std::int32_t, const char*>> cases = {
+        {0, nullptr}, {9, nullptr}, {10, "a"}, {15, "a"}, {20, "b1"}, {29, "b1"}, {30, "c"}, {1000, "c"}};
+    for (const auto& [frame, expected] : cases) {
+        const std::uint8_t* found = list.inEffect(frame);
+        const std::size_t cursor = list.cursor();
+        (void)list.lookUp(frame, true);
+        EXPECT_EQ(cursor, list.cursor()) << frame;
+        if (!expected) {
+            EXPECT_EQ(found, nullptr) << frame;
+        } else {
+            ASSERT_NE(found, nullptr) << frame;
+            EXPECT_STREQ(reinterpret_cast<const char*>(found + 1), expected) << frame;
+        }
+    }
+    (void)list.inEffect(25);
+    const std::uint8_t* next = list.lookUp(30, false);
+    ASSERT_NE(next, nullptr);
+    EXPECT_STREQ(reinterpret_cast<const char*>(next + 1), "c");
+    SubtitleList empty;
+    EXPECT_EQ(empty.inEffect(5), nullptr);
+}
+
 TEST(SubtitleList, DecodesRecordsUpToTheirZeroByte) {
     std::vector<std::uint8_t> bytes = makeRecords({{7, "ab"}});
     bytes.insert(bytes.end(), {8, 0, 0, 0, 4, 'c', 0, 'd', 0});

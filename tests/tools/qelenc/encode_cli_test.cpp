@@ -10,6 +10,7 @@
 #include <random>
 
 #include "common/base/byte_reader.h"
+#include "common/image/bmp.h"
 #include "qeldrv32/qeldrv32.h"
 #include "qellib/qel_decompressor.h"
 #include "qellib/qel_stream_handler.h"
@@ -54,24 +55,6 @@ RgbImage frame(std::uint32_t w, std::uint32_t h, std::uint32_t n) {
     return image;
 }
 
-std::vector<std::uint8_t> bmp(const RgbImage& image) {
-    const std::uint32_t stride = (image.width * 3 + 3) & ~3u;
-    std::vector<std::uint8_t> f(54 + stride * image.height, 0);
-    f[0] = 'B'; f[1] = 'M';
-    kelvra::storeUint32LE(&f[10], 54);
-    kelvra::storeUint32LE(&f[14], 40);
-    kelvra::storeUint32LE(&f[18], image.width);
-    kelvra::storeUint32LE(&f[22], image.height);
-    f[26] = 1; f[28] = 24;
-    for (std::uint32_t y = 0; y < image.height; ++y)
-        for (std::uint32_t x = 0; x < image.width; ++x) {
-            const std::uint8_t* p = &image.pixels[3 * (y * image.width + x)];
-            std::uint8_t* d = &f[54 + (image.height - 1 - y) * stride + 3 * x];
-            d[0] = p[2]; d[1] = p[1]; d[2] = p[0];
-        }
-    return f;
-}
-
 kelvratest::CommandRun run(const std::string& arguments, const std::filesystem::path* input = nullptr) {
     std::string command = std::string(QELENC_PATH) + " " + arguments + " 2>&1";
     if (input) command += " < " + input->string();
@@ -111,7 +94,7 @@ TEST(QelEncCli, EncodesABmpFolderWithSoundBranchesAndPalettes) {
         source.push_back(frame(64, 48, n));
         char name[32];
         std::snprintf(name, sizeof name, "f%03u.bmp", n);
-        writeBytes(dir / "frames" / name, bmp(source.back()));
+        writeBytes(dir / "frames" / name, kelvra::image::encodeBmp24(source.back()));
     }
     std::vector<std::uint8_t> samples(8000);  // one second of 8 kHz mono 8-bit: more than the movie
     for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = std::uint8_t(i);

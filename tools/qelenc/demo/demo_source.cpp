@@ -10,8 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "common/base/byte_writer.h"
 #include "common/base/file_io.h"
+#include "common/cli/tool_messages.h"
+#include "common/image/bmp.h"
 #include "qellib/wave_file.h"
 #include "tools/qelenc/demo/demo_scenes.h"
 
@@ -19,39 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A bottom-up 24-bit BMP of an RGB picture.
-std::vector<std::uint8_t> bmpOf(const demo::Picture& picture) {
-    const std::uint32_t stride = (picture.width * 3 + 3) & ~3u;
-    const std::uint32_t pixelBytes = stride * picture.height;
-    kelvra::ByteWriter out;
-    out.writeText("BM");
-    out.writeUint32LE(54 + pixelBytes);
-    out.writeUint32LE(0);
-    out.writeUint32LE(54);
-    out.writeUint32LE(40);
-    out.writeUint32LE(picture.width);
-    out.writeUint32LE(picture.height);
-    out.writeUint16LE(1);
-    out.writeUint16LE(24);
-    out.writeUint32LE(0);
-    out.writeUint32LE(pixelBytes);
-    out.writeZeros(16);
-    for (std::uint32_t row = picture.height; row-- > 0;) {
-        const std::uint8_t* p = &picture.rgb[std::size_t(row) * picture.width * 3];
-        for (std::uint32_t x = 0; x < picture.width; ++x, p += 3) {
-            out.writeUint8(p[2]);
-            out.writeUint8(p[1]);
-            out.writeUint8(p[0]);
-        }
-        out.writeZeros(stride - picture.width * 3);
-    }
-    return std::move(out.bytes());
-}
-
-int fail(const std::string& message) {
-    std::fprintf(stderr, "demo_movie_source: %s\n", message.c_str());
-    return 1;
-}
+int fail(const std::string& message) { return kelvra::cli::fail("demo_movie_source", message); }
 
 }  // namespace
 
@@ -64,7 +33,9 @@ int main(int argc, char** argv) {
     for (std::uint32_t f = 0; f < demo::kFrameCount; ++f) {
         char name[16];
         std::snprintf(name, sizeof name, "%04u.bmp", f);
-        if (auto ok = kelvra::writeFileAtomically(dir / "frames" / name, bmpOf(demo::scenePicture(f))); !ok)
+        demo::Picture picture = demo::scenePicture(f);
+        const kelvra::image::RgbImage image{picture.width, picture.height, std::move(picture.rgb)};
+        if (auto ok = kelvra::writeFileAtomically(dir / "frames" / name, kelvra::image::encodeBmp24(image)); !ok)
             return fail(ok.error().message);
     }
     const auto format = qellib::pcmFormat(demo::kSampleRate, 1, 16);

@@ -1,18 +1,18 @@
 // Writes the seed corpus of the Qel frame fuzzer: encoder-made sequences in
 // every version and output mode, both chroma modes, one and two refinement
-// streams. Usage: make_qel_fuzz_corpus DIR
+// streams. Usage: make_qel_frame_corpus DIR
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "common/base/file_io.h"
-#include "fuzz_input.h"
+#include "qel_frame_input.h"
 #include "qeldrv32/encode/demo_pattern.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {
-        std::fprintf(stderr, "usage: make_qel_fuzz_corpus DIR\n");
+        std::fprintf(stderr, "usage: make_qel_frame_corpus DIR\n");
         return 2;
     }
     const std::filesystem::path dir = argv[1];
@@ -34,14 +34,14 @@ int main(int argc, char** argv) {
                 auto frame = encoder.encode(qel::encode::demoPicture(s.width, s.height, i),
                                             qel::encode::demoFrameOptions(i, 3));
                 if (!frame.ok()) {
-                    std::fprintf(stderr, "make_qel_fuzz_corpus: %s\n", frame.error().message.c_str());
+                    std::fprintf(stderr, "make_qel_frame_corpus: %s\n", frame.error().message.c_str());
                     return 1;
                 }
                 qelfuzz::appendFrame(input, *frame);
             }
             const auto path = dir / ("seed_v" + std::to_string(version) + "_m" + std::to_string(mode));
             if (auto ok = kelvra::writeFileAtomically(path, input); !ok) {
-                std::fprintf(stderr, "make_qel_fuzz_corpus: %s\n", ok.error().message.c_str());
+                std::fprintf(stderr, "make_qel_frame_corpus: %s\n", ok.error().message.c_str());
                 return 1;
             }
             ++written;

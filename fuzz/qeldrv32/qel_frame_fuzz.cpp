@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "common/lz/lz.h"
-#include "fuzz_input.h"
+#include "qel_frame_input.h"
 #include "qeldrv32/qeldrv32.h"
 #include "qeldrv32/validate/frame_validator.h"
 

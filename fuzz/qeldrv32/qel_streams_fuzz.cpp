@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "stream_input.h"
+#include "qel_streams_input.h"
 #include "tests/qeldrv32/validate/reference_walks.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -2,7 +2,7 @@
 // long enough to be walked in pieces (skewed symbols, small and large
 // alphabets) and LZ-packed streams of a few sizes, each with a matching
 // count, an honest or lying layout hint and a literal range.
-// Usage: make_qel_stream_corpus DIR
+// Usage: make_qel_streams_corpus DIR
 #include <cstdio>
 #include <filesystem>
 #include <random>
@@ -12,7 +12,7 @@
 #include "common/base/file_io.h"
 #include "common/lz/lz.h"
 #include "qeldrv32/encode/prefix_code.h"
-#include "stream_input.h"
+#include "qel_streams_input.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ bool writeSeed(const std::filesystem::path& path, const qelfuzz::StreamParams& p
     std::vector<std::uint8_t> input = qelfuzz::writeStreamParams(p);
     input.insert(input.end(), stream.begin(), stream.end());
     if (auto ok = kelvra::writeFileAtomically(path, input); !ok) {
-        std::fprintf(stderr, "make_qel_stream_corpus: %s\n", ok.error().message.c_str());
+        std::fprintf(stderr, "make_qel_streams_corpus: %s\n", ok.error().message.c_str());
         return false;
     }
     return true;
@@ -30,7 +30,7 @@ bool writeSeed(const std::filesystem::path& path, const qelfuzz::StreamParams& p
 
 int main(int argc, char** argv) {
     if (argc != 2) {
-        std::fprintf(stderr, "usage: make_qel_stream_corpus DIR\n");
+        std::fprintf(stderr, "usage: make_qel_streams_corpus DIR\n");
         return 2;
     }
     const std::filesystem::path dir = argv[1];
@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
             for (auto& s : symbols) s = static_cast<std::uint8_t>(std::min(geo(rng), alphabet - 1));
             auto stream = qel::encode::encodePrefixStream(symbols);
             if (!stream.ok()) {
-                std::fprintf(stderr, "make_qel_stream_corpus: %s\n", stream.error().message.c_str());
+                std::fprintf(stderr, "make_qel_streams_corpus: %s\n", stream.error().message.c_str());
                 return 1;
             }
             qelfuzz::StreamParams p;

@@ -1,10 +1,10 @@
-// Option parsing for qeltool; messages name the option and the bad word.
-#include "tools/qeltool/arguments.h"
+// Option parsing for the tools (see arguments.h).
+#include "common/cli/arguments.h"
 
 #include <cerrno>
 #include <cstdlib>
 
-namespace qeltool {
+namespace kelvra::cli {
 
 kelvra::Result<std::uint32_t> parseNumber(const std::string& text) {
     if (text.empty() || text[0] == '-' || text[0] == '+')
@@ -18,23 +18,32 @@ kelvra::Result<std::uint32_t> parseNumber(const std::string& text) {
 }
 
 kelvra::Result<Arguments> Arguments::parse(const std::vector<std::string>& args, const std::set<std::string>& valued,
-                                           const std::set<std::string>& switches) {
+                                           const std::set<std::string>& switches,
+                                           const std::set<std::string>& repeatable) {
     Arguments out;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (a.rfind("--", 0) != 0 || a.size() == 2) {
-            out.m_positional.push_back(a);
-        } else if (switches.count(a)) {
+        const bool takesValue = valued.count(a) || repeatable.count(a);
+        if (takesValue && i + 1 >= args.size()) return kelvra::makeError("option " + a + " needs a value");
+        if (switches.count(a)) {
             out.m_switches.insert(a);
+        } else if (repeatable.count(a)) {
+            out.m_repeated[a].push_back(args[++i]);
         } else if (valued.count(a)) {
-            if (i + 1 >= args.size()) return kelvra::makeError("option " + a + " needs a value");
             if (out.m_values.count(a)) return kelvra::makeError("option " + a + " given twice");
             out.m_values[a] = args[++i];
+        } else if (a.rfind("--", 0) != 0 || a.size() == 2) {
+            out.m_positional.push_back(a);
         } else {
             return kelvra::makeError("unknown option " + a);
         }
     }
     return out;
+}
+
+std::vector<std::string> Arguments::all(const std::string& name) const {
+    auto it = m_repeated.find(name);
+    return it == m_repeated.end() ? std::vector<std::string>{} : it->second;
 }
 
 kelvra::Result<std::string> Arguments::text(const std::string& name) const {
@@ -74,4 +83,4 @@ kelvra::Result<std::vector<std::uint32_t>> Arguments::numberList(const std::stri
     return out;
 }
 
-}  // namespace qeltool
+}  // namespace kelvra::cli
