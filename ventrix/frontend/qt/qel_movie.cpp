@@ -60,7 +60,7 @@ std::unique_ptr<QelMovie> QelMovie::open(const std::string& hostPath, std::strin
     parts->decoder = CreateQelDecompressor(h.nWidth, h.nHeight, kModeRgb32, nullptr, 0, 0xFF0000, 0xFF00,
                                                      0xFF, kFullSaturation, h.nVersion);
     if (parts->decoder == nullptr) {
-        why = "the decompressor refused the movie (code " + std::to_string(GetLastErrorQD()) + ")";
+        why = "the decompressor refused the movie: " + qellib::describeDecompressorError(GetLastErrorQD());
         return nullptr;
     }
     FramePresenter& presenter = *parts->presenter;
