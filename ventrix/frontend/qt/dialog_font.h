@@ -1,6 +1,7 @@
-// The dialogs' font: "MS Sans Serif" 8 point from the font file shipped with
-// the system's Windows compatibility fonts, so text has the same metrics on
-// every machine.
+// The dialogs' font: "MS Sans Serif" from the font file shipped with the
+// system's Windows compatibility fonts, so text has the same metrics on every
+// machine; 8 point by default, texts' point and delta sizes taking the
+// nearest of its bitmap strikes.
 #pragma once
 
 #include <cstdint>

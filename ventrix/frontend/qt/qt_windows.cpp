@@ -1,8 +1,8 @@
-// Dialogs and slide shows on screen, driven by answers in scripted runs.
+// Dialogs, movies and slide shows on screen, driven by answers in scripted runs.
 #include "ventrix/frontend/qt/qt_windows.h"
 
 #include <cstdio>
-#include <set>
+#include <vector>
 #include <string>
 
 #include <QAbstractButton>
@@ -17,6 +17,7 @@
 #include "ventrix/frontend/app/movie_check.h"
 #include "ventrix/frontend/qt/dialog_window.h"
 #include "ventrix/frontend/qt/directory_picker.h"
+#include "ventrix/frontend/qt/movie_window.h"
 #include "ventrix/frontend/qt/slide_window.h"
 #include "ventrix/frontend/windows/dialog_session.h"
 #include "ventrix/frontend/windows/media_session.h"
@@ -91,16 +92,35 @@ std::int32_t QtWindows::runSlides(windows::SlideSession& session) {
     return windows::mediaResult(session.value());
 }
 
-windows::HeadlessWindows& QtWindows::standIn(const char* what) {
-    static std::set<std::string> told;
-    if (told.insert(what).second)
-        std::fprintf(stderr, "ventrix: the %s window is not in this build yet; it is answered as headless\n", what);
-    if (!m_headless) m_headless = std::make_unique<windows::HeadlessWindows>(m_run != nullptr ? *m_run : m_unscripted,
-                                                                             app::movieOpens);
-    return *m_headless;
+// The transcript lists the movies as headless mode does, up to the first
+// that cannot be opened; with such a movie in the list the answers are left
+// alone, as headless mode leaves them, and the window runs into the error.
+std::int32_t QtWindows::runMovie(windows::MovieSession& session) {
+    bool allOpen = true;
+    if (m_run != nullptr) {
+        const std::vector<std::string> names =
+            session.isPlayList() ? session.playList() : std::vector<std::string>{session.name()};
+        for (const std::string& name : names) {
+            m_run->printLine("[movie] " + name);
+            if (!app::movieOpens(name)) {
+                allOpen = false;
+                break;
+            }
+        }
+    }
+    MovieWindow window(session, metrics().screen);
+    window.onFirstFrame([this, &window, &session, allOpen] {
+        m_snapshots.save(window, "movie");
+        if (m_run == nullptr || !allOpen) return;
+        const std::optional<std::string> answer = m_run->takeAnswer();
+        if (answer && *answer != "0")
+            window.keyPressed();
+        else
+            session.stopLooping();  // runs to its end, as headless mode's 0
+    });
+    if (!session.ended()) window.exec();
+    return windows::mediaResult(session.value());
 }
-
-std::int32_t QtWindows::runMovie(windows::MovieSession& session) { return standIn("movie").runMovie(session); }
 
 std::optional<std::string> QtWindows::selectDirectory(std::string_view startPath,
                                                       std::optional<std::string_view> prompt) {

@@ -1,12 +1,8 @@
 // The Qt window backend: dialogs and slide shows in real windows, each one
 // saved by `--snapshot` after its first paint and, in a scripted run, given
 // the next `--answer` as the user's input and printed as headless mode
-// prints it. Sounds play through SDL2. Movies still go through the headless
-// backend's answers (see the note printed once).
+// prints it. Sounds play through SDL2; movies in the movie window.
 #pragma once
-
-#include <memory>
-#include <sstream>
 
 #include "ventrix/frontend/platform/scripted_run.h"
 #include "ventrix/frontend/qt/snapshots.h"
@@ -36,15 +32,8 @@ private:
     // Feeds the next answer to an open dialog, again after each click that
     // leaves it open (display(n), n != 0).
     void answerDialog(DialogWindow& window, windows::DialogSession& session);
-    // The headless backend for what has no window yet.
-    windows::HeadlessWindows& standIn(const char* what);
-
     app::ScriptedRun* m_run;
     Snapshots& m_snapshots;
-    // Where stand-in lines go when nobody reads a transcript.
-    std::ostringstream m_discarded;
-    app::ScriptedRun m_unscripted{m_discarded, {}};
-    std::unique_ptr<windows::HeadlessWindows> m_headless;
     WavePlayer m_sound;
 };
 

@@ -57,6 +57,9 @@ public:
     bool movieStopped();
     void movieFailed() { end(kMediaFailed); }
     void userInput() { end(kMediaAborted); }
+    // From now on the end of the list finishes the window instead of
+    // restarting it (a scripted run letting a looped movie run to its end).
+    void stopLooping() { m_looped = false; }
 
     bool ended() const { return m_ended; }
     std::int32_t value() const { return m_value; }

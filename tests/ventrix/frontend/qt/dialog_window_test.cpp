@@ -2,25 +2,27 @@
 // QTest's window input as a user would: a click, Enter on the focused
 // button, Escape doing nothing, the system close, the countdown with and
 // without mouse movement, actions inside the window with display(n), and
-// refresh after the art and caption change.
+// refresh after the art and caption change; the dialog font's sizes.
 #include <functional>
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 #include "tests/ventrix/frontend/qt/test_bitmaps.h"
 #include "tests/ventrix/frontend/windows/window_fixture.h"
+#include "ventrix/frontend/qt/dialog_font.h"
 #include "ventrix/frontend/qt/dialog_window.h"
 #include "ventrix/frontend/qt/qt_windows.h"
 #include "ventrix/frontend/qt/snapshots.h"
 
 namespace ventrix::qt::testing {
 namespace {
-
-std::string bytesText(const std::vector<std::uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
 
 class DialogWindowTest : public ::testing::Test {
 protected:
@@ -128,6 +130,41 @@ TEST_F(DialogWindowTest, CountdownExpiresWithoutMovementAndMovementResetsIt) {
     clock.restart();
     EXPECT_EQ(run(script, moves, 400), "[note] 400\n[note] 400\n");
     EXPECT_GE(clock.elapsed(), idle + 1500);
+}
+
+// The bitmap dialog font has strikes of 13, 16 and 20 pixel cells: each
+// height takes its own strike or the nearest one, and draws taller with it.
+TEST(DialogFont, HeightsPickTheirStrikeOrTheNearest) {
+    ASSERT_TRUE(loadDialogFont());
+    struct Case {
+        std::int32_t height;  // negative: character height; positive: cell height
+        int cell;
+    };
+    const Case cases[] = {{-11, 13}, {-13, 16}, {-16, 20}, {-14, 16}, {-8, 13}, {-40, 20}, {16, 16}, {19, 20}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.height);
+        EXPECT_EQ(QFontMetrics(dialogFontOfHeight(c.height)).height(), c.cell);
+    }
+    // Ink of a capital letter in each strike.
+    int last = 0;
+    for (std::int32_t height : {-11, -13, -16}) {
+        QImage image(60, 40, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setFont(dialogFontOfHeight(height));
+        painter.setPen(Qt::black);
+        painter.drawText(5, 30, QStringLiteral("H"));
+        painter.end();
+        int top = image.height(), bottom = -1;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixel(x, y) != qRgb(255, 255, 255)) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        EXPECT_GT(bottom - top + 1, last) << height;
+        last = bottom - top + 1;
+    }
 }
 
 }  // namespace

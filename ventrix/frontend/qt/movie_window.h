@@ -1,0 +1,66 @@
+// The movie window: borderless, full screen with the movie centred or
+// centred on the screen at the movie's size, black around the picture. Qel
+// movies play through the movie library, other AVIs through the foreign-movie
+// player; play lists advance and loops restart as the MovieSession decides.
+// Any key or mouse button ends it as aborted; a movie that cannot be played
+// ends it as failed.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <QDialog>
+#include <QImage>
+#include <QTimer>
+
+#include "ventrix/frontend/windows/layout.h"
+#include "ventrix/frontend/windows/media_session.h"
+
+namespace ventrix::qt {
+
+class ForeignMovie;
+class QelMovie;
+
+class MovieWindow final : public QDialog {
+public:
+    MovieWindow(windows::MovieSession& session, windows::Size screen);
+    ~MovieWindow() override;
+
+    // Called once, after the first frame has been painted.
+    void onFirstFrame(std::function<void()> callback) { m_firstFrame = std::move(callback); }
+    // The user's key press or click.
+    void keyPressed();
+    void reject() override { keyPressed(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    void startMovie();
+    void nextFrame();
+    void shown();
+    void movieEnded();
+    void movieFailed();
+    void place(QSize own);
+    void stopPlaying();
+    void finishIfEnded();
+    void reportFrames();
+
+    windows::MovieSession& m_session;
+    windows::Size m_screen;
+    std::unique_ptr<QelMovie> m_qel;
+    std::unique_ptr<ForeignMovie> m_foreign;
+    QImage m_foreignPicture;
+    QRect m_picture;
+    QTimer m_frames;
+    bool m_anyShown = false;
+    // Frames drawn and frames decoded late without drawing, for
+    // KELVRA_MOVIE_STATS (the movie benchmark reads them).
+    long m_drawn = 0;
+    long m_late = 0;
+    std::function<void()> m_firstFrame;
+};
+
+}  // namespace ventrix::qt
