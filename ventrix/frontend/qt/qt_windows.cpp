@@ -86,7 +86,10 @@ std::int32_t QtWindows::runSlides(windows::SlideSession& session) {
         m_snapshots.save(window, "slides");
         if (m_run == nullptr) return;
         const std::optional<std::string> answer = m_run->takeAnswer();
-        if (answer && *answer != "0") window.keyPressed();
+        if (answer && *answer != "0")
+            window.keyPressed();
+        else
+            window.runToEnd();  // as headless mode's 0
     });
     window.exec();
     return windows::mediaResult(session.value());

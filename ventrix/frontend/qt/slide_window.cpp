@@ -13,15 +13,22 @@ SlideWindow::SlideWindow(windows::SlideSession& session, windows::Size screen)
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setModal(true);
     setWindowTitle(QString::fromLatin1(session.caption().c_str()));
+    QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
+        if (m_session.timerTick()) showCurrent();
+        finishIfEnded();
+    });
     if (session.timerInterval() > 0) {
         m_timer.setInterval(static_cast<int>(std::min<std::int64_t>(session.timerInterval(), 0x7fffffff)));
-        QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
-            if (m_session.timerTick()) showCurrent();
-            finishIfEnded();
-        });
         m_timer.start();
     }
     showCurrent();
+}
+
+void SlideWindow::runToEnd() {
+    m_session.stopLooping();
+    if (m_timer.isActive()) return;
+    m_timer.setInterval(0);
+    m_timer.start();
 }
 
 void SlideWindow::showCurrent() {

@@ -18,6 +18,10 @@ public:
 
     // The user's key press or click.
     void keyPressed();
+    // A scripted run lets the show run to its end without waiting for a
+    // person: one pass (a looped show stops looping), and a show without a
+    // timer steps through its images at once.
+    void runToEnd();
     void reject() override { keyPressed(); }
 
 protected:

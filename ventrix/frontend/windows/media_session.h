@@ -102,6 +102,8 @@ public:
     // Timer 2: the next image (true), or the end of the show (false).
     bool timerTick();
     void userInput() { end(kMediaAborted); }
+    // The end of the images ends the show even when it is looped.
+    void stopLooping() { m_looped = false; }
 
     bool ended() const { return m_ended; }
     std::int32_t value() const { return m_value; }

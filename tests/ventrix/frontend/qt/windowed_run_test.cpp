@@ -188,24 +188,29 @@ TEST(WindowedRun, TextColourAndTransparency) {
 }
 
 // A slide show's result in windows: run to its end (0), a key (1), an
-// image that does not load (-1), each told by a box the script shows.
+// image that does not load (-1), each told by a box the script shows. A
+// scripted run never waits for a person: a looped show runs one pass and a
+// show without a timer steps through at once.
 TEST(WindowedRun, SlideShowEndsAbortsAndFails) {
     struct Case {
         const char* images;
         const char* answer;
         const char* result;
+        const char* settings = "s.delay = 1;";
     };
     const Case cases[] = {{"\"s1.bmp\", \"s2.bmp\"", "0", "0"},
                           {"\"s1.bmp\", \"s2.bmp\"", "5", "1"},
-                          {"\"s1.bmp\", \"gone.bmp\"", "0", "-1"}};
+                          {"\"s1.bmp\", \"gone.bmp\"", "0", "-1"},
+                          {"\"s1.bmp\", \"s2.bmp\"", "0", "0", "s.delay = 1; s.looped = 1;"},
+                          {"\"s1.bmp\", \"s2.bmp\"", "0", "0", "s.delay = 0; s.looped = 1;"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.images + std::string(" / ") + c.answer);
         VentrixSandbox sandbox;
         sandbox.write("disc/s1.bmp", bytesText(makeBmp24(64, 48, backdropPixel)));
         sandbox.write("disc/s2.bmp", bytesText(makeBmp24(32, 24, backdropPixel)));
         sandbox.write("disc/ventrix.cfg", std::string("object slideshow s; object number r;\n"
-                                                      "s.caption = \"Show\"; s.delay = 1; s.fullscreen = 0;\n"
-                                                      "s:add_images(") + c.images + ");\n"
+                                                      "s.caption = \"Show\"; s.fullscreen = 0;\n") +
+                                              c.settings + "\ns:add_images(" + c.images + ");\n"
                                           "r.value = s:show();\n"
                                           "if (r.value == 0) { message(\"0\", \"r\"); }\n"
                                           "if (r.value == 1) { message(\"1\", \"r\"); }\n"
