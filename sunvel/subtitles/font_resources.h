@@ -1,5 +1,5 @@
 // The two subtitle font resources built into the programs. Their bytes are
-// produced by tools/fontgen and kept in font_resources.cpp.
+// produced by tools/fontgen and kept in generated/font_resources.cpp.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,5 @@
 // fontgen: makes the subtitle fonts' glyph artwork from an outline font and
-// writes sunvel/subtitles/font_resources.cpp. Run by hand when the artwork is
+// writes sunvel/subtitles/generated/font_resources.cpp. Run by hand when the artwork is
 // to change; a test checks that the committed file is what it produces.
 #include <cstdio>
 #include <filesystem>
