@@ -226,8 +226,12 @@ TEST(WindowedRun, SlideShowEndsAbortsAndFails) {
 // that is not a wave plays nothing and ends nothing.
 TEST(WindowedRun, SoundsPlayForTheirLengthWhenWaitedFor) {
     VentrixSandbox sandbox;
-    const std::vector<std::uint8_t> samples(22050, 0x80);  // 1 s of 8-bit mono at 22050 Hz
-    sandbox.write("disc/one.wav", bytesText(qellib::buildWave(qellib::pcmFormat(22050, 1, 8), samples)));
+    // 1 s and 20 s of 8-bit mono at 22050 Hz: a run that does not wait ends
+    // long before the long sound would, however slow the machine is.
+    const std::vector<std::uint8_t> second(22050, 0x80);
+    const std::vector<std::uint8_t> long20(22050 * 20, 0x80);
+    sandbox.write("disc/one.wav", bytesText(qellib::buildWave(qellib::pcmFormat(22050, 1, 8), second)));
+    sandbox.write("disc/long.wav", bytesText(qellib::buildWave(qellib::pcmFormat(22050, 1, 8), long20)));
     sandbox.write("disc/bad.wav", "not a wave file");
     struct Case {
         const char* script;
@@ -235,7 +239,7 @@ TEST(WindowedRun, SoundsPlayForTheirLengthWhenWaitedFor) {
         bool waits;
     };
     const Case cases[] = {{"sound(\"one.wav\", 1);", "[sound] one.wav wait\n", true},
-                          {"sound(\"one.wav\");", "[sound] one.wav\n", false},
+                          {"sound(\"long.wav\");", "[sound] long.wav\n", false},
                           {"sound(\"bad.wav\", 1);", "[sound] bad.wav wait\n", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
@@ -248,7 +252,7 @@ TEST(WindowedRun, SoundsPlayForTheirLengthWhenWaitedFor) {
         if (c.waits)
             EXPECT_GE(took, std::chrono::milliseconds(900));
         else
-            EXPECT_LT(took, std::chrono::milliseconds(900));
+            EXPECT_LT(took, std::chrono::seconds(10));
     }
 }
 
