@@ -12,6 +12,7 @@
 #include "sunvel/app/main_dialog.h"
 #include "sunvel/player/track_stream_handler.h"
 #include "tests/sunvel/app/step_driver.h"
+#include "tests/support/file_dialog_answer.h"
 
 namespace sunvel {
 namespace {
@@ -69,8 +70,7 @@ TEST(AudioTracks, AttachAppliesOnOkAndDetachTakesItAway) {
     driver.add("choose the WAV", [] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()) != nullptr; },
                [&] {
                    auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-                   files->selectFile(wave);
-                   QMetaObject::invokeMethod(files, "accept", Qt::QueuedConnection);
+                   kelvra::testing::chooseFile(files, wave);
                });
     driver.add("attached in the working copy", [] { return tracksDialog() && tracksDialog()->detachButton()->isEnabled(); },
                [&] {

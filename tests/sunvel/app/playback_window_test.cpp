@@ -15,6 +15,7 @@
 #include "sunvel/app/main_dialog.h"
 #include "sunvel/app/video_window.h"
 #include "tests/sunvel/app/step_driver.h"
+#include "tests/support/file_dialog_answer.h"
 
 namespace sunvel {
 namespace {
@@ -58,8 +59,7 @@ TEST(PlaybackWindow, InteractiveOpensTheDemoMovieFromFileOpenAndPlaysIt) {
                [] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()) != nullptr; },
                [] {
                    auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-                   files->selectFile(KELVRA_DEMO_MOVIE);
-                   QMetaObject::invokeMethod(files, "accept", Qt::QueuedConnection);
+                   kelvra::testing::chooseFile(files, QStringLiteral(KELVRA_DEMO_MOVIE));
                });
     driver.add("first frame shown, paused",
                [&] { return p.movieOpen() && dialog.videoWindow().isVisible() && p.c.bPaused && !p.c.bStep; },

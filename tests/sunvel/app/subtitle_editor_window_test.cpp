@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -23,6 +24,7 @@
 #include "sunvel/subtitles/subrip_convert.h"
 #include "tests/sunvel/app/step_driver.h"
 #include "tests/sunvel/subtitles/iff_test_support.h"
+#include "tests/support/file_dialog_answer.h"
 
 namespace sunvel {
 namespace {
@@ -31,11 +33,15 @@ namespace ks = kelvra::subtitles;
 using namespace editor;
 
 // Answers the modal windows that come up, in order: each answer waits for a
-// modal window of its kind and acts on it once. A modal window nobody
-// answers is rejected after five seconds (and the test fails), so a test
-// cannot hang.
+// modal window of its kind and acts on it. A window still open half a second
+// after its answer gets the answer again (a file dialog may not take the
+// first one while its folder is still being read). A modal window nobody
+// answers, or one that its answer does not close within five seconds, is
+// rejected (and the test fails), so a test cannot hang.
 class ModalAnswers : public QObject {
 public:
+    using Answer = std::function<bool(QWidget*)>;
+
     template <typename Window>
     void add(std::function<void(Window*)> act) {
         m_answers.push_back([act](QWidget* w) {
@@ -46,30 +52,50 @@ public:
         });
     }
     ModalAnswers() {
-        QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (!modal || modal->property("answered").toBool()) {
-                m_waiting.invalidate();
-                return;
-            }
-            if (!m_answers.empty() && m_answers.front()(modal)) {
-                modal->setProperty("answered", true);
-                m_answers.erase(m_answers.begin());
-                return;
-            }
-            if (!m_waiting.isValid()) m_waiting.start();
-            if (m_waiting.elapsed() > 5000) {
-                ADD_FAILURE() << "unanswered modal window: " << modal->windowTitle().toStdString();
-                if (auto* d = qobject_cast<QDialog*>(modal)) d->reject();
-                m_waiting.invalidate();
-            }
-        });
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this] { tick(); });
         m_timer.start(10);
     }
     bool done() const { return m_answers.empty(); }
 
 private:
-    std::vector<std::function<bool(QWidget*)>> m_answers;
+    void tick() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) {
+            m_waiting.invalidate();
+            return;
+        }
+        if (modal == m_answered) {
+            if (m_answeredAt.elapsed() > 5000) {
+                giveUp(modal, "modal window not closed by its answer: ");
+            } else if (m_answeredAt.elapsed() > 500 * m_tries) {
+                ++m_tries;
+                m_lastAnswer(modal);
+            }
+            return;
+        }
+        if (!m_answers.empty() && m_answers.front()(modal)) {
+            m_answered = modal;
+            m_lastAnswer = m_answers.front();
+            m_answers.erase(m_answers.begin());
+            m_answeredAt.start();
+            m_tries = 1;
+            return;
+        }
+        if (!m_waiting.isValid()) m_waiting.start();
+        if (m_waiting.elapsed() > 5000) giveUp(modal, "unanswered modal window: ");
+    }
+    void giveUp(QWidget* modal, const char* why) {
+        ADD_FAILURE() << why << modal->windowTitle().toStdString();
+        if (auto* d = qobject_cast<QDialog*>(modal)) d->reject();
+        m_waiting.invalidate();
+        m_answered = nullptr;
+    }
+
+    std::vector<Answer> m_answers;
+    Answer m_lastAnswer;
+    QPointer<QWidget> m_answered;
+    QElapsedTimer m_answeredAt;
+    int m_tries = 0;
     QTimer m_timer;
     QElapsedTimer m_waiting;
 };
@@ -79,8 +105,7 @@ void pressBox(QMessageBox* box, QMessageBox::StandardButton which) {
 }
 
 void chooseFile(QFileDialog* files, const std::string& path) {
-    files->selectFile(QString::fromStdString(path));
-    QMetaObject::invokeMethod(files, "accept", Qt::QueuedConnection);
+    kelvra::testing::chooseFile(files, QString::fromStdString(path));
 }
 
 // Rows of the band (the bottom 38 of the picture) that are not all black.
