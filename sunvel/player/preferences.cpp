@@ -35,16 +35,21 @@ bool Preferences::loadSettings(SettingsRecord* record) {
     return true;
 }
 
-bool Preferences::saveSettings(const SettingsRecord& record) {
-    HKEY software = 0, product = 0;
+bool Preferences::createProductKey(HKEY* product) {
+    HKEY software = 0;
     // Windows always has the current user's "Software"; a fresh store may not.
     if (m_store.openKey(HKEY_CURRENT_USER, "Software", &software) != ERROR_SUCCESS &&
         m_store.createKey(HKEY_CURRENT_USER, "Software", "", &software) != ERROR_SUCCESS)
         return false;
     const std::string path = std::string(kCompanyKey) + "\\" + kProductKey;
-    const bool created = m_store.createKey(software, path, kKeyClass, &product) == ERROR_SUCCESS;
+    const bool created = m_store.createKey(software, path, kKeyClass, product) == ERROR_SUCCESS;
     m_store.closeKey(software);
-    if (!created) return false;
+    return created;
+}
+
+bool Preferences::saveSettings(const SettingsRecord& record) {
+    HKEY product = 0;
+    if (!createProductKey(&product)) return false;
     const auto bytes = encodeSettings(record);
     const bool written = m_store.setValue(product, kSettingsValue, REG_BINARY, bytes) == ERROR_SUCCESS;
     m_store.closeKey(product);
@@ -70,15 +75,8 @@ bool Preferences::readFolder(int filterId, std::string* folder) {
 }
 
 bool Preferences::writeFolder(const std::string& folder, int filterId) {
-    HKEY software = 0, product = 0;
-    // Windows always has the current user's "Software"; a fresh store may not.
-    if (m_store.openKey(HKEY_CURRENT_USER, "Software", &software) != ERROR_SUCCESS &&
-        m_store.createKey(HKEY_CURRENT_USER, "Software", "", &software) != ERROR_SUCCESS)
-        return false;
-    const std::string path = std::string(kCompanyKey) + "\\" + kProductKey;
-    const bool created = m_store.createKey(software, path, kKeyClass, &product) == ERROR_SUCCESS;
-    m_store.closeKey(software);
-    if (!created) return false;
+    HKEY product = 0;
+    if (!createProductKey(&product)) return false;
     const bool written = m_store.setString(product, std::to_string(filterId), folder) == ERROR_SUCCESS;
     m_store.closeKey(product);
     return written;

@@ -34,6 +34,8 @@ public:
 
 private:
     bool openProductKey(kelvra::registry::HKEY* key);
+    // Opens the product's key, creating it (and "Software") when missing.
+    bool createProductKey(kelvra::registry::HKEY* key);
     kelvra::registry::Store& m_store;
     std::function<void()> m_badValue;
 };
