@@ -12,13 +12,16 @@
 #include "tools/arcbuild/archive_contents.h"
 #include "tools/arcbuild/archive_writer.h"
 #include "tools/arcbuild/commands.h"
+#include "tests/tools/arcbuild/arcbuild_fixture.h"
 #include "ventrix/file/trees.h"
 
 namespace arcbuild {
 namespace {
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<std::uint8_t>;
+using testing::Bytes;
+using testing::member;
+using testing::readMember;
 using ventrix::comprsn::DclLiteralMode;
 using ventrix::file::MemberMethod;
 
@@ -30,43 +33,8 @@ Bytes sample(std::size_t size, unsigned seed) {
     return data;
 }
 
-MemberInput member(std::string name, Bytes data, MethodChoice method = MethodChoice::Smallest) {
-    MemberInput input;
-    input.name = std::move(name);
-    input.data = std::move(data);
-    input.method = method;
-    return input;
-}
-
-Bytes readMember(const std::string& name) {
-    const int handle = ventrix::file::tree_open(name);
-    EXPECT_NE(handle, ventrix::file::NULL_TREE_HANDLE) << name;
-    if (handle < 0) return {};
-    ventrix::file::tree_seek(handle, 0, ventrix::file::kSeekEnd);
-    Bytes data(static_cast<std::size_t>(ventrix::file::tree_tell(handle)));
-    ventrix::file::tree_seek(handle, 0, ventrix::file::kSeekSet);
-    EXPECT_EQ(ventrix::file::tree_read(data.data(), data.size(), handle), data.size());
-    ventrix::file::tree_close(handle);
-    return data;
-}
-
-class ArcbuildTest : public ::testing::Test {
+class ArcbuildTest : public testing::ArcbuildFixture {
 protected:
-    void SetUp() override {
-        m_dir = fs::temp_directory_path() /
-                ("arcbuild_test_" + std::to_string(::getpid()) + "_" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(m_dir);
-    }
-    void TearDown() override {
-        ventrix::file::tree_close_all();
-        fs::remove_all(m_dir);
-    }
-    int run(std::vector<std::string> args) {
-        m_out.str({});
-        m_err.str({});
-        return runArcbuild(args, m_out, m_err);
-    }
     fs::path writeArchive(const std::vector<MemberInput>& members) {
         auto bytes = buildArchive(members);
         EXPECT_TRUE(bytes.ok()) << (bytes.ok() ? "" : bytes.error().message);
@@ -74,9 +42,6 @@ protected:
         EXPECT_TRUE(kelvra::writeFileAtomically(path, *bytes).ok());
         return path;
     }
-
-    fs::path m_dir;
-    std::ostringstream m_out, m_err;
 };
 
 struct MethodCase {

@@ -17,13 +17,16 @@
 #include "tools/arcbuild/commands.h"
 #include "tools/arcbuild/name_recovery.h"
 #include "tools/arcbuild/names_member.h"
+#include "tests/tools/arcbuild/arcbuild_fixture.h"
 #include "ventrix/file/trees.h"
 
 namespace arcbuild {
 namespace {
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<std::uint8_t>;
+using testing::Bytes;
+using testing::member;
+using testing::readMember;
 using kelvra_test::bytesOf;
 
 Bytes noise(std::size_t size, unsigned seed) {
@@ -33,43 +36,14 @@ Bytes noise(std::size_t size, unsigned seed) {
     return data;
 }
 
-Bytes readMember(const std::string& name) {
-    using namespace ventrix::file;
-    const int handle = tree_open(name);
-    EXPECT_NE(handle, NULL_TREE_HANDLE) << name;
-    if (handle < 0) return {};
-    tree_seek(handle, 0, kSeekEnd);
-    Bytes data(static_cast<std::size_t>(tree_tell(handle)));
-    tree_seek(handle, 0, kSeekSet);
-    EXPECT_EQ(tree_read(data.data(), data.size(), handle), data.size());
-    tree_close(handle);
-    return data;
-}
-
 std::string upper(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     return text;
 }
 
-class ArchiveNamesTest : public ::testing::Test {
+class ArchiveNamesTest : public testing::ArcbuildFixture {
 protected:
-    void SetUp() override {
-        m_dir = fs::temp_directory_path() /
-                ("archive_names_test_" + std::to_string(::getpid()) + "_" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
-    }
-    void TearDown() override {
-        ventrix::file::tree_close_all();
-        fs::remove_all(m_dir);
-    }
-    int run(std::vector<std::string> args) {
-        m_out.str({});
-        m_err.str({});
-        return runArcbuild(args, m_out, m_err);
-    }
     std::string write(const std::string& file, const Bytes& bytes) {
         const fs::path path = m_dir / file;
         EXPECT_TRUE(kelvra::writeFileAtomically(path, bytes).ok());
@@ -86,18 +60,7 @@ protected:
         }
         return files;
     }
-
-    fs::path m_dir;
-    std::ostringstream m_out, m_err;
 };
-
-MemberInput member(std::string name, Bytes data, MethodChoice method = MethodChoice::Smallest) {
-    MemberInput input;
-    input.name = std::move(name);
-    input.data = std::move(data);
-    input.method = method;
-    return input;
-}
 
 // The same members rewritten by the tests' independent writer, without the
 // names member: what an archive from someone else's writer looks like.
