@@ -36,14 +36,19 @@ Result<std::vector<Rgb>> readColourTable(std::span<const std::uint8_t> file, std
     return palette;
 }
 
+// The file header: signature, file size, two reserved words, pixel offset.
+void writeFileHeader(ByteWriter& out, std::uint32_t pixelOffset, std::uint32_t pixelBytes) {
+    out.writeText("BM");
+    out.writeUint32LE(pixelOffset + pixelBytes);
+    out.writeUint32LE(0);
+    out.writeUint32LE(pixelOffset);
+}
+
 void writeHeaders(ByteWriter& out, std::uint32_t width, std::uint32_t height, std::uint16_t bits,
                   std::uint32_t colours, std::uint32_t stride) {
     const std::uint32_t pixelBytes = stride * height;
     const std::uint32_t offset = std::uint32_t(kBmpFileHeaderSize) + kBmpInfoHeaderSize + 4 * colours;
-    out.writeText("BM");
-    out.writeUint32LE(offset + pixelBytes);
-    out.writeUint32LE(0);
-    out.writeUint32LE(offset);
+    writeFileHeader(out, offset, pixelBytes);
     out.writeUint32LE(kBmpInfoHeaderSize);
     out.writeUint32LE(width);
     out.writeUint32LE(height);  // positive: rows bottom up
@@ -151,6 +156,14 @@ std::vector<std::uint8_t> encodeBmp8(std::uint32_t width, std::uint32_t height, 
         out.writeBytes(indices.subspan(std::size_t(row) * width, width));
         out.writeZeros(stride - width);
     }
+    return std::move(out.bytes());
+}
+
+std::vector<std::uint8_t> encodeBmpOfDib(std::span<const std::uint8_t> header, std::span<const std::uint8_t> pixels) {
+    ByteWriter out;
+    writeFileHeader(out, std::uint32_t(kBmpFileHeaderSize + header.size()), std::uint32_t(pixels.size()));
+    out.writeBytes(header);
+    out.writeBytes(pixels);
     return std::move(out.bytes());
 }
 

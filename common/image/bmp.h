@@ -1,6 +1,6 @@
 // BMP files: the header fields every reader needs, the decoder to RGB
-// (8-bit palettized, 24- and 32-bit uncompressed) and the writers of
-// bottom-up 8-bit palettized and 24-bit files.
+// (8-bit palettized, 24- and 32-bit uncompressed), the writers of bottom-up
+// 8-bit palettized and 24-bit files, and the file form of a DIB held in memory.
 #pragma once
 
 #include <cstddef>
@@ -45,5 +45,9 @@ std::vector<std::uint8_t> encodeBmp24(const RgbImage& image);
 // `palette` up to 256 colours.
 std::vector<std::uint8_t> encodeBmp8(std::uint32_t width, std::uint32_t height, std::span<const std::uint8_t> indices,
                                      std::span<const Rgb> palette);
+// The file of a device-independent bitmap a program holds in memory: the
+// file header, then `header` (the information header with the masks or
+// colour table after it) and `pixels`, both exactly as held.
+std::vector<std::uint8_t> encodeBmpOfDib(std::span<const std::uint8_t> header, std::span<const std::uint8_t> pixels);
 
 }  // namespace kelvra::image

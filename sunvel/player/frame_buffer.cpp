@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "common/image/bmp.h"
+
 namespace sunvel {
 namespace {
 
@@ -96,18 +98,7 @@ void FrameBuffer::copySubtitleStrip(const std::uint8_t* strip) {
 std::vector<std::uint8_t> FrameBuffer::bmpFile() const {
     if (!exists()) return {};
     const std::size_t tableBytes = m_bits == 16 ? 12 : 1024;
-    const std::size_t offBits = 14 + 40 + tableBytes;
-    std::array<std::uint8_t, 14> fileHeader{};
-    fileHeader[0] = 'B';
-    fileHeader[1] = 'M';
-    put32(&fileHeader[2], std::uint32_t(offBits + m_pixels.size()));
-    put32(&fileHeader[10], std::uint32_t(offBits));
-    std::vector<std::uint8_t> out;
-    out.reserve(offBits + m_pixels.size());
-    out.insert(out.end(), fileHeader.begin(), fileHeader.end());
-    out.insert(out.end(), m_info->begin(), m_info->begin() + std::ptrdiff_t(40 + tableBytes));
-    out.insert(out.end(), m_pixels.begin(), m_pixels.end());
-    return out;
+    return kelvra::image::encodeBmpOfDib({m_info->data(), 40 + tableBytes}, m_pixels);
 }
 
 }  // namespace sunvel

@@ -80,6 +80,18 @@ TEST(BmpWriters, EightBitRoundTripsThroughItsPalette) {
     }
 }
 
+// A DIB held in memory gets only the file header: the same file the 8-bit
+// writer makes when given that writer's own headers and rows.
+TEST(BmpWriters, ADibInMemoryGetsTheFileHeaderInFront) {
+    const std::vector<Rgb> palette = {{10, 20, 30}, {200, 100, 50}};
+    const auto file = encodeBmp8(5, 3, std::vector<std::uint8_t>(15, 1), palette);
+    const std::uint32_t pixelOffset = readBmpHeaders(file)->pixelOffset;
+    const std::span<const std::uint8_t> bytes(file);
+    EXPECT_EQ(encodeBmpOfDib(bytes.subspan(kBmpFileHeaderSize, pixelOffset - kBmpFileHeaderSize),
+                             bytes.subspan(pixelOffset)),
+              file);
+}
+
 // A well-formed 8-bit file with one field changed.
 struct DamageCase {
     const char* what;

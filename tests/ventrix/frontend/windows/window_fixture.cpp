@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "common/base/byte_writer.h"
 #include "common/base/file_io.h"
+#include "common/image/bmp.h"
 #include "ventrix/frontend/platform/records.h"
 #include "ventrix/frontend/windows/register_windows.h"
 #include "ventrix/script/machine.h"
@@ -74,31 +74,17 @@ std::vector<std::uint8_t> TestPlatform::loadResource(std::string_view name, bool
     return bytes ? std::move(*bytes) : std::vector<std::uint8_t>{};
 }
 
-std::vector<std::uint8_t> makeBitmap(std::int32_t width, std::int32_t height, int bitCount) {
-    const std::uint32_t colours = bitCount == 8 ? 256 : 0;
-    const std::uint32_t rowBytes = ((static_cast<std::uint32_t>(width) * bitCount / 8) + 3) & ~3u;
-    const std::uint32_t pixelOffset = 14 + 40 + 4 * colours;
-    const std::uint32_t pixelBytes = rowBytes * static_cast<std::uint32_t>(std::abs(height));
-    kelvra::ByteWriter w;
-    w.writeUint8('B');
-    w.writeUint8('M');
-    w.writeUint32LE(pixelOffset + pixelBytes);
-    w.writeUint32LE(0);
-    w.writeUint32LE(pixelOffset);
-    w.writeUint32LE(40);
-    w.writeUint32LE(static_cast<std::uint32_t>(width));
-    w.writeUint32LE(static_cast<std::uint32_t>(height));
-    w.writeUint16LE(1);
-    w.writeUint16LE(static_cast<std::uint16_t>(bitCount));
-    for (int i = 0; i < 6; ++i) w.writeUint32LE(0);
-    for (std::uint32_t i = 0; i < colours; ++i) {
-        w.writeUint8(static_cast<std::uint8_t>(i));
-        w.writeUint8(static_cast<std::uint8_t>(255 - i));
-        w.writeUint8(static_cast<std::uint8_t>(i / 2));
-        w.writeUint8(0);
-    }
-    for (std::uint32_t i = 0; i < pixelBytes; ++i) w.writeUint8(static_cast<std::uint8_t>(i));
-    return std::move(w.bytes());
+std::vector<std::uint8_t> makeBitmap(std::uint32_t width, std::uint32_t height) {
+    std::vector<kelvra::image::Rgb> palette(256);
+    for (std::uint32_t i = 0; i < 256; ++i)
+        palette[i] = {static_cast<std::uint8_t>(i / 2), static_cast<std::uint8_t>(255 - i), static_cast<std::uint8_t>(i)};
+    // Pixel bytes count up in file order: the bottom row first.
+    const std::uint32_t stride = (width + 3) & ~3u;
+    std::vector<std::uint8_t> indices(std::size_t(width) * height);
+    for (std::uint32_t y = 0; y < height; ++y)
+        for (std::uint32_t x = 0; x < width; ++x)
+            indices[std::size_t(y) * width + x] = static_cast<std::uint8_t>((height - 1 - y) * stride + x);
+    return kelvra::image::encodeBmp8(width, height, indices, palette);
 }
 
 WindowFixture::WindowFixture() : folder(freshFolder()), platform(folder) {
@@ -124,7 +110,7 @@ void WindowFixture::writeFile(const std::string& name, const std::vector<std::ui
 }
 
 void WindowFixture::writeBitmap(const std::string& name, std::int32_t width, std::int32_t height) const {
-    writeFile(name, makeBitmap(width, height));
+    writeFile(name, makeBitmap(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)));
 }
 
 std::string WindowFixture::run(std::string_view text) {

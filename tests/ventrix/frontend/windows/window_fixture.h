@@ -57,8 +57,8 @@ private:
     bool m_debug = false;
 };
 
-// A bottom-up BMP of the given size: 8 bits with a 256-colour palette, or 24 bits.
-std::vector<std::uint8_t> makeBitmap(std::int32_t width, std::int32_t height, int bitCount = 8);
+// A bottom-up 8-bit BMP of the given size with a 256-colour palette.
+std::vector<std::uint8_t> makeBitmap(std::uint32_t width, std::uint32_t height);
 
 class WindowFixture {
 public:
