@@ -370,23 +370,11 @@ RegStatus Store::deleteValue(HKEY key, std::string_view name) {
     });
 }
 
-RegStatus Store::deleteKey(HKEY key, std::string_view subKey) {
-    std::int64_t id = keyId(key);
-    if (id == kNoKey) return ERROR_INVALID_HANDLE;
-    auto names = splitKeyPath(subKey);
-    if (!names) return ERROR_BAD_PATHNAME;
-    return run(true, [&] {
-        if (!keyExists(*m_db, id)) return ERROR_KEY_DELETED;
-        const auto found = findDescendant(*m_db, id, *names);
-        if (!found) return ERROR_FILE_NOT_FOUND;
-        const std::int64_t target = *found;
-        if (isRoot(target) || hasChildren(*m_db, target)) return ERROR_ACCESS_DENIED;
-        deleteSubtree(*m_db, target, false);
-        return ERROR_SUCCESS;
-    });
-}
+RegStatus Store::deleteKey(HKEY key, std::string_view subKey) { return deleteBelow(key, subKey, false); }
 
-RegStatus Store::deleteTree(HKEY key, std::string_view subKey) {
+RegStatus Store::deleteTree(HKEY key, std::string_view subKey) { return deleteBelow(key, subKey, true); }
+
+RegStatus Store::deleteBelow(HKEY key, std::string_view subKey, bool withSubkeys) {
     std::int64_t id = keyId(key);
     if (id == kNoKey) return ERROR_INVALID_HANDLE;
     auto names = splitKeyPath(subKey);
@@ -396,8 +384,9 @@ RegStatus Store::deleteTree(HKEY key, std::string_view subKey) {
         const auto found = findDescendant(*m_db, id, *names);
         if (!found) return ERROR_FILE_NOT_FOUND;
         const std::int64_t target = *found;
-        if (isRoot(target)) return ERROR_ACCESS_DENIED;
-        deleteSubtree(*m_db, target, names->empty());
+        if (isRoot(target) || (!withSubkeys && hasChildren(*m_db, target))) return ERROR_ACCESS_DENIED;
+        // Emptying a key in place (an empty path) keeps the key itself.
+        deleteSubtree(*m_db, target, withSubkeys && names->empty());
         return ERROR_SUCCESS;
     });
 }

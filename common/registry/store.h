@@ -88,6 +88,8 @@ private:
     Store(std::unique_ptr<Database> db, std::filesystem::path file);
 
     RegStatus run(bool write, const std::function<RegStatus()>& body);
+    // deleteKey (withSubkeys false) and deleteTree (true).
+    RegStatus deleteBelow(HKEY key, std::string_view subKey, bool withSubkeys);
     std::int64_t keyId(HKEY key) const;
     HKEY addHandle(std::int64_t id);
 
