@@ -1,10 +1,14 @@
+// The .reg text parser (see reg_parse.h).
 #include "common/registry/reg_parse.h"
 
 #include <optional>
 
 #include "common/registry/reg_encoding.h"
+#include "common/text/hex_digits.h"
 
 namespace kelvra::registry {
+
+using text::parseHexNumber;
 
 namespace {
 
@@ -15,25 +19,6 @@ std::string_view trim(std::string_view text) {
 }
 
 bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
-
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-// 1 to maxDigits hex digits, the whole of text.
-std::optional<std::uint32_t> parseHexNumber(std::string_view text, std::size_t maxDigits) {
-    if (text.empty() || text.size() > maxDigits) return std::nullopt;
-    std::uint32_t value = 0;
-    for (char c : text) {
-        int d = hexDigit(c);
-        if (d < 0) return std::nullopt;
-        value = value * 16 + static_cast<std::uint32_t>(d);
-    }
-    return value;
-}
 
 class Parser {
 public:

@@ -1,11 +1,16 @@
+// Reading and writing Wine's registry files (see wine_registry_file.h).
 #include "common/wine/wine_registry_file.h"
 
 #include <cstdio>
 #include <ctime>
 
 #include "common/registry/unicode_text.h"
+#include "common/text/hex_digits.h"
 
 namespace kelvra::wine {
+
+using text::hexDigit;
+using text::parseHexNumber;
 
 namespace {
 
@@ -14,13 +19,6 @@ constexpr std::uint32_t kRegBinary = 3;
 constexpr std::uint32_t kRegDword = 4;
 // Single-letter escapes by control code, as Wine writes them.
 constexpr std::string_view kEscapes = ".......abtnvfr.............e....";
-
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 bool isOctal(char c) { return c >= '0' && c <= '7'; }
 
@@ -86,17 +84,6 @@ std::string unitsToUtf8(const std::vector<std::uint8_t>& units) {
         registry::appendUtf8(out, c >= 0xD800 && c <= 0xDFFF ? 0xFFFD : c);
     }
     return out;
-}
-
-std::optional<std::uint32_t> parseHexNumber(std::string_view text) {
-    if (text.empty() || text.size() > 8) return std::nullopt;
-    std::uint32_t value = 0;
-    for (char c : text) {
-        int d = hexDigit(c);
-        if (d < 0) return std::nullopt;
-        value = value * 16 + static_cast<std::uint32_t>(d);
-    }
-    return value;
 }
 
 std::optional<std::vector<std::uint8_t>> parseHexList(std::string_view list) {

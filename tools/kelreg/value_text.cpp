@@ -1,3 +1,4 @@
+// Registry values as kelreg shows and takes them on the command line (see value_text.h).
 #include "tools/kelreg/value_text.h"
 
 #include <cstdio>
@@ -5,10 +6,12 @@
 
 #include "common/base/byte_reader.h"
 #include "common/registry/key_path.h"
+#include "common/text/hex_digits.h"
 
 namespace kelvra::kelreg {
 
 using namespace kelvra::registry;
+using text::hexDigit;
 
 namespace {
 
@@ -21,8 +24,8 @@ std::optional<std::uint64_t> parseNumber(std::string_view text) {
     }
     std::uint64_t value = 0;
     for (char c : text) {
-        int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : 99;
-        if (digit >= base) return std::nullopt;
+        const int digit = hexDigit(c);
+        if (digit < 0 || digit >= base) return std::nullopt;
         value = value * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(digit);
         if (value > 0xFFFFFFFFull) return std::nullopt;
     }
@@ -31,13 +34,6 @@ std::optional<std::uint64_t> parseNumber(std::string_view text) {
 
 // 'text', built without the operator+ that GCC 12 misreports.
 std::string quoted(std::string_view text) { return std::string("'").append(text).append("'"); }
-
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 }  // namespace
 
