@@ -1,6 +1,8 @@
 // The subtitle editor window (see subtitle_editor_window.h).
 #include "sunvel/app/subtitle_editor_window.h"
 
+#include <span>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFontDatabase>
@@ -24,6 +26,46 @@ using namespace editor;
 namespace {
 constexpr int kLanguageBoxId = 1020;
 constexpr double kDefaultFrameRate = 15.0;  // without a movie to take it from
+
+// A menu command, or a separator where the text is null.
+struct MenuEntry {
+    const char* text;
+    int id;
+};
+constexpr MenuEntry kSeparator{nullptr, 0};
+
+constexpr MenuEntry kFileMenu[] = {
+    {"&New", kNew},
+    {"&Open...", kOpen},
+    {"&Close", kClose},
+    kSeparator,
+    {"&Save", kSave},
+    {"Save &As...", kSaveAs},
+    kSeparator,
+    {"&Import SubRip...", kImportSubRip},
+    {"&Export SubRip...", kExportSubRip},
+};
+
+constexpr MenuEntry kEditMenu[] = {
+    {"&Insert \t(Ins)", kInsert},
+    {"&Delete \t(Del)", kDelete},
+    {"&Modify \t(Enter)", kModify},
+    kSeparator,
+    {"&Commit", kCommit},
+    {"&Undo", kUndo},
+    {"&Set Frame Number \t(+)", kSetFrame},
+    {"&Add Blank Subtitle\t(-)", kAddBlank},
+    {"&Play Movie \t(Num5)", kPlay},
+    {"Step Movie Back\t(Num4)", kStepBack},
+    {"Step Movie Forward\t(Num6)", kStepForward},
+    kSeparator,
+    {"Select Subtitle &Shown", kSelectShown},
+    {"Frame from Mo&vie", kFrameFromMovie},
+    {"Frame &-1", kNudgeBack},
+    {"Frame &+1", kNudgeForward},
+    {"&Go to Subtitle's Frame", kGoToEntry},
+};
+
 }  // namespace
 
 SubtitleEditorWindow::SubtitleEditorWindow(Player& player, Preferences* preferences, QWidget* mainDialog)
@@ -38,42 +80,21 @@ SubtitleEditorWindow::SubtitleEditorWindow(Player& player, Preferences* preferen
 
 void SubtitleEditorWindow::buildMenu() {
     m_menuBar = new QMenuBar(this);
-    auto add = [this](QMenu* menu, const QString& text, int id) {
-        QAction* a = menu->addAction(text);
-        m_menu[id] = a;
-        connect(a, &QAction::triggered, this, [this, id] { runCommand(id); });
-        return a;
-    };
-    QMenu* file = m_menuBar->addMenu("&File");
-    add(file, "&New", kNew);
-    add(file, "&Open...", kOpen);
-    add(file, "&Close", kClose);
-    file->addSeparator();
-    add(file, "&Save", kSave);
-    add(file, "Save &As...", kSaveAs);
-    file->addSeparator();
-    add(file, "&Import SubRip...", kImportSubRip);
-    add(file, "&Export SubRip...", kExportSubRip);
-    QMenu* edit = m_menuBar->addMenu("&Edit");
-    add(edit, "&Insert \t(Ins)", kInsert);
-    add(edit, "&Delete \t(Del)", kDelete);
-    add(edit, "&Modify \t(Enter)", kModify);
-    edit->addSeparator();
-    add(edit, "&Commit", kCommit);
-    add(edit, "&Undo", kUndo);
-    add(edit, "&Set Frame Number \t(+)", kSetFrame);
-    add(edit, "&Add Blank Subtitle\t(-)", kAddBlank);
-    add(edit, "&Play Movie \t(Num5)", kPlay);
-    add(edit, "Step Movie Back\t(Num4)", kStepBack);
-    add(edit, "Step Movie Forward\t(Num6)", kStepForward);
-    edit->addSeparator();
-    add(edit, "Select Subtitle &Shown", kSelectShown);
-    add(edit, "Frame from Mo&vie", kFrameFromMovie);
-    add(edit, "Frame &-1", kNudgeBack);
-    add(edit, "Frame &+1", kNudgeForward);
-    add(edit, "&Go to Subtitle's Frame", kGoToEntry);
-    for (QMenu* menu : {file, edit})
+    const auto addMenu = [this](const char* title, std::span<const MenuEntry> entries) {
+        QMenu* menu = m_menuBar->addMenu(title);
+        for (const MenuEntry& entry : entries) {
+            if (entry.text == nullptr) {
+                menu->addSeparator();
+                continue;
+            }
+            QAction* action = menu->addAction(entry.text);
+            m_menu[entry.id] = action;
+            connect(action, &QAction::triggered, this, [this, id = entry.id] { runCommand(id); });
+        }
         connect(menu, &QMenu::aboutToShow, this, [this] { resetFrameTiming(); });
+    };
+    addMenu("&File", kFileMenu);
+    addMenu("&Edit", kEditMenu);
 }
 
 void SubtitleEditorWindow::buildControls() {
