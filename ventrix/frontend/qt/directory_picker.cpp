@@ -23,41 +23,46 @@ constexpr const char* kDefaultPrompt = "Select a directory using the list below.
 constexpr int kExpandedRole = Qt::UserRole + 1;
 constexpr std::size_t kMaxPath = 260;
 
-// Our own 16 x 16 images: a folder, a fixed drive, a CD-ROM drive.
-QIcon folderIcon() {
+// Our own 16 x 16 images: a folder, a fixed drive, a CD-ROM drive, each
+// drawn on a transparent ground.
+template <typename Draw>
+QIcon drawnIcon(Draw draw) {
     QPixmap p(16, 16);
     p.fill(Qt::transparent);
     QPainter painter(&p);
-    painter.setPen(QColor(128, 128, 0));
-    painter.setBrush(QColor(255, 255, 128));
-    painter.drawRect(1, 4, 13, 9);
-    painter.drawRect(1, 2, 5, 2);
+    draw(painter);
+    painter.end();
     return QIcon(p);
+}
+
+QIcon folderIcon() {
+    return drawnIcon([](QPainter& painter) {
+        painter.setPen(QColor(128, 128, 0));
+        painter.setBrush(QColor(255, 255, 128));
+        painter.drawRect(1, 4, 13, 9);
+        painter.drawRect(1, 2, 5, 2);
+    });
 }
 
 QIcon driveIcon() {
-    QPixmap p(16, 16);
-    p.fill(Qt::transparent);
-    QPainter painter(&p);
-    painter.setPen(Qt::black);
-    painter.setBrush(QColor(192, 192, 192));
-    painter.drawRect(0, 5, 15, 6);
-    painter.fillRect(11, 8, 2, 2, QColor(0, 160, 0));
-    return QIcon(p);
+    return drawnIcon([](QPainter& painter) {
+        painter.setPen(Qt::black);
+        painter.setBrush(QColor(192, 192, 192));
+        painter.drawRect(0, 5, 15, 6);
+        painter.fillRect(11, 8, 2, 2, QColor(0, 160, 0));
+    });
 }
 
 QIcon cdDriveIcon() {
-    QPixmap p(16, 16);
-    p.fill(Qt::transparent);
-    QPainter painter(&p);
-    painter.setPen(Qt::black);
-    painter.setBrush(QColor(192, 192, 192));
-    painter.drawRect(0, 7, 15, 6);
-    painter.setBrush(QColor(224, 224, 255));
-    painter.drawEllipse(3, 1, 9, 9);
-    painter.setBrush(Qt::black);
-    painter.drawEllipse(7, 5, 1, 1);
-    return QIcon(p);
+    return drawnIcon([](QPainter& painter) {
+        painter.setPen(Qt::black);
+        painter.setBrush(QColor(192, 192, 192));
+        painter.drawRect(0, 7, 15, 6);
+        painter.setBrush(QColor(224, 224, 255));
+        painter.drawEllipse(3, 1, 9, 9);
+        painter.setBrush(Qt::black);
+        painter.drawEllipse(7, 5, 1, 1);
+    });
 }
 
 bool sameText(std::string_view a, std::string_view b) {
