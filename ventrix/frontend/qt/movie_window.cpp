@@ -3,9 +3,6 @@
 
 #include <cstdio>
 
-#include <QKeyEvent>
-#include <QPainter>
-
 #include "ventrix/frontend/app/app_services.h"
 #include "ventrix/frontend/app/movie_check.h"
 #include "ventrix/frontend/qt/foreign_movie.h"
@@ -14,10 +11,7 @@
 namespace ventrix::qt {
 
 MovieWindow::MovieWindow(windows::MovieSession& session, windows::Size screen)
-    : m_session(session), m_screen(screen) {
-    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-    setModal(true);
-    setWindowTitle(QString::fromLatin1(session.caption().c_str()));
+    : MediaWindow(session), m_session(session), m_screen(screen) {
     // Each frame waits in the library's pacer until it is due; between frames
     // the event loop delivers input and paints.
     m_frames.setSingleShot(true);
@@ -30,10 +24,7 @@ MovieWindow::MovieWindow(windows::MovieSession& session, windows::Size screen)
 MovieWindow::~MovieWindow() { stopPlaying(); }
 
 void MovieWindow::place(QSize own) {
-    const windows::MediaPlacement at = m_session.placement({own.width(), own.height()}, m_screen);
-    setGeometry(at.window.origin.x, at.window.origin.y, at.window.size.w, at.window.size.h);
-    setFixedSize(at.window.size.w, at.window.size.h);
-    m_picture = QRect(at.picture.origin.x, at.picture.origin.y, at.picture.size.w, at.picture.size.h);
+    placeWindow(m_session.placement({own.width(), own.height()}, m_screen));
     activateWindow();
     raise();
     setFocus();
@@ -88,7 +79,7 @@ void MovieWindow::nextFrame() {
 
 void MovieWindow::shown() {
     if (m_anyShown) {
-        update(m_picture);
+        update(pictureRect());
         return;
     }
     m_anyShown = true;
@@ -132,25 +123,8 @@ void MovieWindow::stopPlaying() {
     }
 }
 
-void MovieWindow::finishIfEnded() {
-    if (!m_session.ended()) return;
-    stopPlaying();
-    done(static_cast<int>(m_session.value()));
+const QImage* MovieWindow::picture() const {
+    return m_qel ? &m_qel->frame() : m_foreign ? &m_foreignPicture : nullptr;
 }
-
-void MovieWindow::keyPressed() {
-    m_session.userInput();
-    finishIfEnded();
-}
-
-void MovieWindow::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.fillRect(rect(), Qt::black);
-    const QImage* picture = m_qel ? &m_qel->frame() : m_foreign ? &m_foreignPicture : nullptr;
-    if (picture != nullptr && !picture->isNull()) painter.drawImage(m_picture, *picture);
-}
-
-void MovieWindow::keyPressEvent(QKeyEvent*) { keyPressed(); }
-void MovieWindow::mousePressEvent(QMouseEvent*) { keyPressed(); }
 
 }  // namespace ventrix::qt

@@ -9,33 +9,23 @@
 #include <functional>
 #include <memory>
 
-#include <QDialog>
 #include <QImage>
 #include <QTimer>
 
-#include "ventrix/frontend/windows/layout.h"
-#include "ventrix/frontend/windows/media_session.h"
+#include "ventrix/frontend/qt/media_window.h"
 
 namespace ventrix::qt {
 
 class ForeignMovie;
 class QelMovie;
 
-class MovieWindow final : public QDialog {
+class MovieWindow final : public MediaWindow {
 public:
     MovieWindow(windows::MovieSession& session, windows::Size screen);
     ~MovieWindow() override;
 
     // Called once, after the first frame has been painted.
     void onFirstFrame(std::function<void()> callback) { m_firstFrame = std::move(callback); }
-    // The user's key press or click.
-    void keyPressed();
-    void reject() override { keyPressed(); }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     void startMovie();
@@ -45,7 +35,8 @@ private:
     void movieFailed();
     void place(QSize own);
     void stopPlaying();
-    void finishIfEnded();
+    void stopShowing() override { stopPlaying(); }
+    const QImage* picture() const override;
     void reportFrames();
 
     windows::MovieSession& m_session;
@@ -53,7 +44,6 @@ private:
     std::unique_ptr<QelMovie> m_qel;
     std::unique_ptr<ForeignMovie> m_foreign;
     QImage m_foreignPicture;
-    QRect m_picture;
     QTimer m_frames;
     bool m_anyShown = false;
     // Frames drawn and frames decoded late without drawing, for

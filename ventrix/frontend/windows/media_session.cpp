@@ -45,13 +45,19 @@ std::optional<std::string> takeNextMovie(MoviePlayerRecord& player) {
     return std::string(fieldText(player.movies[next]));
 }
 
+MediaSession::MediaSession(std::string caption, bool fullscreen, bool doubled, bool looped)
+    : m_caption(std::move(caption)), m_fullscreen(fullscreen), m_doubled(doubled), m_looped(looped) {}
+
+void MediaSession::end(std::int32_t value) {
+    if (m_ended) return;
+    m_ended = true;
+    m_value = value;
+}
+
 MovieSession::MovieSession(const MoviePlayerRecord& player, std::string name)
-    : m_width(fieldNumber(player.width)),
+    : MediaSession(fieldText(player.caption), player.fullscreen != 0, player.doubled != 0, player.looped != 0),
+      m_width(fieldNumber(player.width)),
       m_height(fieldNumber(player.height)),
-      m_fullscreen(player.fullscreen != 0),
-      m_doubled(player.doubled != 0),
-      m_looped(player.looped != 0),
-      m_caption(fieldText(player.caption)),
       m_name(std::move(name)) {}
 
 MovieSession::MovieSession(const MoviePlayerRecord& player) : MovieSession(player, std::string()) {
@@ -62,16 +68,16 @@ MovieSession::MovieSession(const MoviePlayerRecord& player) : MovieSession(playe
 }
 
 MediaPlacement MovieSession::placement(Size own, Size screen) const {
-    return placeMovie(m_fullscreen, movieSize(m_width, m_height, own, m_doubled), screen);
+    return placeMovie(fullscreen(), movieSize(m_width, m_height, own, doubled()), screen);
 }
 
 bool MovieSession::movieStopped() {
-    if (m_ended) return false;
+    if (ended()) return false;
     if (m_playAll && m_index + 1 < m_playList.size()) {
         m_name = m_playList[++m_index];
         return true;
     }
-    if (m_looped) {
+    if (looped()) {
         if (m_playAll && !m_playList.empty()) {
             m_index = 0;
             m_name = m_playList.front();
@@ -82,19 +88,10 @@ bool MovieSession::movieStopped() {
     return false;
 }
 
-void MovieSession::end(std::int32_t value) {
-    if (m_ended) return;
-    m_ended = true;
-    m_value = value;
-}
-
 SlideSession::SlideSession(const SlideshowRecord& show, frontend::ResourceLoader loader)
-    : m_count(usedEntries(show.image_count)),
-      m_fullscreen(show.fullscreen != 0),
-      m_doubled(show.doubled != 0),
-      m_looped(show.looped != 0),
+    : MediaSession(fieldText(show.caption), show.fullscreen != 0, show.doubled != 0, show.looped != 0),
+      m_count(usedEntries(show.image_count)),
       m_delay(fieldNumber(show.delay)),
-      m_caption(fieldText(show.caption)),
       m_loader(std::move(loader)) {
     for (std::size_t i = 0; i < m_count; ++i) m_names.emplace_back(fieldText(show.images[i]));
 }
@@ -124,25 +121,19 @@ MediaPlacement SlideSession::placement(Size screen) const {
     Size shown;
     frontend::BitmapInfo info;
     if (const frontend::BitmapImage* image = currentImage(); image && frontend::readBitmapInfo(*image, info))
-        shown = slideSize(info.width, info.height, m_doubled);
-    return placeSlide(m_fullscreen, shown, screen);
+        shown = slideSize(info.width, info.height, doubled());
+    return placeSlide(fullscreen(), shown, screen);
 }
 
 bool SlideSession::timerTick() {
-    if (m_ended) return false;
+    if (ended()) return false;
     if (++m_current < m_count) return true;
-    if (m_looped) {
+    if (looped()) {
         m_current = 0;
         return true;
     }
     end(kMediaFinished);
     return false;
-}
-
-void SlideSession::end(std::int32_t value) {
-    if (m_ended) return;
-    m_ended = true;
-    m_value = value;
 }
 
 }  // namespace ventrix::windows

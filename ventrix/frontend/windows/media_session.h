@@ -35,7 +35,42 @@ void addImages(SlideshowRecord& show, const std::vector<const char*>& names);
 // entry); nothing with an empty list.
 std::optional<std::string> takeNextMovie(MoviePlayerRecord& player);
 
-class MovieSession {
+// What the movie and slide-show sessions share: the caption, how the window
+// is placed, looping, and the end, which comes once and keeps the value it
+// came with.
+class MediaSession {
+public:
+    const std::string& caption() const { return m_caption; }
+    bool looped() const { return m_looped; }
+    // The user's key press or click.
+    void userInput() { end(kMediaAborted); }
+    // From now on the end of the list finishes the window instead of
+    // restarting it (a scripted run letting a looped show run to its end).
+    void stopLooping() { m_looped = false; }
+
+    bool ended() const { return m_ended; }
+    std::int32_t value() const { return m_value; }
+
+protected:
+    MediaSession(std::string caption, bool fullscreen, bool doubled, bool looped);
+    ~MediaSession() = default;
+    MediaSession(const MediaSession&) = default;
+    MediaSession& operator=(const MediaSession&) = default;
+
+    void end(std::int32_t value);
+    bool fullscreen() const { return m_fullscreen; }
+    bool doubled() const { return m_doubled; }
+
+private:
+    std::string m_caption;
+    bool m_fullscreen;
+    bool m_doubled;
+    bool m_looped;
+    bool m_ended = false;
+    std::int32_t m_value = kMediaFinished;
+};
+
+class MovieSession : public MediaSession {
 public:
     // One movie.
     MovieSession(const MoviePlayerRecord& player, std::string name);
@@ -43,8 +78,6 @@ public:
     explicit MovieSession(const MoviePlayerRecord& player);
 
     const std::string& name() const { return m_name; }
-    const std::string& caption() const { return m_caption; }
-    bool looped() const { return m_looped; }
     bool isPlayList() const { return m_playAll; }
     const std::vector<std::string>& playList() const { return m_playList; }
     std::size_t index() const { return m_index; }
@@ -56,32 +89,17 @@ public:
     // now with name(); false when the window has ended with FINISHED.
     bool movieStopped();
     void movieFailed() { end(kMediaFailed); }
-    void userInput() { end(kMediaAborted); }
-    // From now on the end of the list finishes the window instead of
-    // restarting it (a scripted run letting a looped movie run to its end).
-    void stopLooping() { m_looped = false; }
-
-    bool ended() const { return m_ended; }
-    std::int32_t value() const { return m_value; }
 
 private:
-    void end(std::int32_t value);
-
     std::int32_t m_width;
     std::int32_t m_height;
-    bool m_fullscreen;
-    bool m_doubled;
-    bool m_looped;
-    std::string m_caption;
     std::string m_name;
     bool m_playAll = false;
     std::vector<std::string> m_playList;
     std::size_t m_index = 0;
-    bool m_ended = false;
-    std::int32_t m_value = kMediaFinished;
 };
 
-class SlideSession {
+class SlideSession : public MediaSession {
 public:
     SlideSession(const SlideshowRecord& show, frontend::ResourceLoader loader);
     ~SlideSession();
@@ -91,7 +109,6 @@ public:
     // Loads every image; false (the window ended with 2) when one fails.
     bool create();
 
-    const std::string& caption() const { return m_caption; }
     // Milliseconds between images; 0: no timer.
     std::int64_t timerInterval() const { return static_cast<std::int64_t>(m_delay) * 1000; }
     std::size_t imageCount() const { return m_count; }
@@ -101,28 +118,14 @@ public:
 
     // Timer 2: the next image (true), or the end of the show (false).
     bool timerTick();
-    void userInput() { end(kMediaAborted); }
-    // The end of the images ends the show even when it is looped.
-    void stopLooping() { m_looped = false; }
-
-    bool ended() const { return m_ended; }
-    std::int32_t value() const { return m_value; }
 
 private:
-    void end(std::int32_t value);
-
     std::vector<std::string> m_names;
     std::size_t m_count;
-    bool m_fullscreen;
-    bool m_doubled;
-    bool m_looped;
     std::int32_t m_delay;
-    std::string m_caption;
     frontend::ResourceLoader m_loader;
     std::array<frontend::BitmapImage, kPlayListSize> m_images;
     std::size_t m_current = 0;
-    bool m_ended = false;
-    std::int32_t m_value = kMediaFinished;
 };
 
 }  // namespace ventrix::windows
