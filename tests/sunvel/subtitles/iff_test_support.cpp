@@ -103,4 +103,10 @@ std::optional<std::vector<RawChunk>> parseLangFile(const std::vector<std::uint8_
     return chunks;
 }
 
+void PrintTo(const RawChunk& chunk, std::ostream* out) {
+    *out << chunk.id << " (" << chunk.data.size() << " bytes:";
+    for (std::uint8_t b : chunk.data) *out << ' ' << std::hex << int(b) << std::dec;
+    *out << ')';
+}
+
 }  // namespace kelvra::subtitles::testing

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -35,7 +36,10 @@ void writeBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
 struct RawChunk {
     std::string id;
     std::vector<std::uint8_t> data;
+    bool operator==(const RawChunk&) const = default;
 };
+// "ENGL (3 bytes: 1 0 0)" in test failure messages.
+void PrintTo(const RawChunk& chunk, std::ostream* out);
 
 // Four identifier bytes (byte by byte: GCC 12 misreports a bulk insert into
 // an empty vector as an overflow).

@@ -96,14 +96,8 @@ TEST_F(SubtitleDocumentTest, SaveWritesTheCurrentLanguageLast) {
     m_doc.setModified(true);
     ASSERT_TRUE(m_doc.save(path));
     EXPECT_FALSE(m_doc.modified());
-    auto chunks = savedChunks(path);
-    ASSERT_EQ(chunks.size(), 3u);
-    EXPECT_EQ(chunks[0].id, "AAAA");
-    EXPECT_EQ(chunks[0].data, first);
-    EXPECT_EQ(chunks[1].id, "CCCC");
-    EXPECT_EQ(chunks[1].data, third);
-    EXPECT_EQ(chunks[2].id, "BBBB");
-    EXPECT_EQ(chunks[2].data, makeRecords({{22, "edited"}}));
+    EXPECT_EQ(savedChunks(path),
+              (std::vector<RawChunk>{{"AAAA", first}, {"CCCC", third}, {"BBBB", makeRecords({{22, "edited"}})}}));
     EXPECT_EQ(m_dir.listing(), std::vector<std::string>{"movie.iff"});
 }
 
@@ -228,14 +222,9 @@ TEST_P(MalformedLanguage, SwitchIsRefusedAndSaveKeepsItsBytes) {
     m_doc.list().clear();
     ASSERT_TRUE(m_doc.list().append(8, "eight"));
     ASSERT_TRUE(m_doc.save(path));
-    auto chunks = savedChunks(path);
-    ASSERT_EQ(chunks.size(), 3u);
-    EXPECT_EQ(chunks[0].id, "AAAA");
-    EXPECT_EQ(chunks[0].data, good);
-    EXPECT_EQ(chunks[1].id, "BBBB");
-    EXPECT_EQ(chunks[1].data, GetParam().records);
-    EXPECT_EQ(chunks[2].id, "CCCC");
-    EXPECT_EQ(chunks[2].data, makeRecords({{8, "eight"}}));
+    EXPECT_EQ(savedChunks(path), (std::vector<RawChunk>{{"AAAA", good},
+                                                         {"BBBB", GetParam().records},
+                                                         {"CCCC", makeRecords({{8, "eight"}})}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(

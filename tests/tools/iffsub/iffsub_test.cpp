@@ -94,25 +94,6 @@ TEST_F(Iffsub, ImportIntoANewFile) {
     EXPECT_EQ(saved[0].data, makeRecords({{10, "Caf\x82 ?5"}, {20, "two lines"}, {35, ""}}));
 }
 
-TEST_F(Iffsub, ImportKeepsOtherLanguages) {
-    std::string file = m_dir.file("m.iff");
-    auto deut = makeRecords({{1, "Hallo"}});
-    auto fran = makeRecords({{2, "Salut"}});
-    subtitles::testing::writeBytes(file, makeLangFile({{"DEUT", deut}, {"ENGL", makeRecords({{3, "old"}})}, {"FRAN", fran}}));
-    std::string srt = m_dir.file("in.srt");
-    writeText(srt, "1\n00:00:00,000 --> 00:00:01,000\nnew\n\n");
-    Outcome result = run({"import", srt, "--lang", "ENGL", "--fps", "25", "-o", file});
-    EXPECT_EQ(result.status, kExitOk) << result.err;
-    auto saved = chunks(file);
-    ASSERT_EQ(saved.size(), 3u);
-    EXPECT_EQ(saved[0].id, "DEUT");
-    EXPECT_EQ(saved[0].data, deut);
-    EXPECT_EQ(saved[1].id, "FRAN");
-    EXPECT_EQ(saved[1].data, fran);
-    EXPECT_EQ(saved[2].id, "ENGL");
-    EXPECT_EQ(saved[2].data, makeRecords({{0, "new"}, {25, ""}}));
-}
-
 // Records the editor refuses are reported with the file, the language and
 // the record's number and byte, and the exit status says so; dump still lists
 // what it can read, export writes nothing.
@@ -187,24 +168,41 @@ TEST_F(Iffsub, FileCutShortIsReadAsFarAsItGoes) {
     EXPECT_NE(dumped.err.find("language 'ENGL': the file ends after 16 of its 18 bytes"), std::string::npos);
 }
 
-TEST_F(Iffsub, ImportReplacesADamagedLanguageAndKeepsTheOthers) {
+// Import replaces its language (moved to the end) and keeps the others as
+// they were, damaged or not.
+struct ImportCase {
+    const char* name;
+    std::vector<subtitles::testing::RawChunk> before;
+    std::vector<subtitles::testing::RawChunk> after;
+};
+
+class IffsubImport : public Iffsub, public ::testing::WithParamInterface<ImportCase> {};
+
+TEST_P(IffsubImport, ReplacesItsLanguageAndKeepsTheOthers) {
     std::string file = m_dir.file("m.iff");
-    auto bad = withByte(makeRecords({{1, "x"}}), 4, 0);
-    auto deut = makeRecords({{2, "Hallo"}});
-    subtitles::testing::writeBytes(file, makeLangFile({{"ENGL", bad}, {"DEUT", deut}, {"FRAN", bad}}));
+    subtitles::testing::writeBytes(file, makeLangFile(GetParam().before));
     std::string srt = m_dir.file("in.srt");
-    writeText(srt, "1\n00:00:00,000 --> 00:00:01,000\nfixed\n\n");
+    writeText(srt, "1\n00:00:00,000 --> 00:00:01,000\nnew\n\n");
     Outcome result = run({"import", srt, "--lang", "ENGL", "--fps", "25", "-o", file});
     EXPECT_EQ(result.status, kExitOk) << result.err;
-    auto saved = chunks(file);
-    ASSERT_EQ(saved.size(), 3u);
-    EXPECT_EQ(saved[0].id, "DEUT");
-    EXPECT_EQ(saved[0].data, deut);
-    EXPECT_EQ(saved[1].id, "FRAN");
-    EXPECT_EQ(saved[1].data, bad);
-    EXPECT_EQ(saved[2].id, "ENGL");
-    EXPECT_EQ(saved[2].data, makeRecords({{0, "fixed"}, {25, ""}}));
+    EXPECT_EQ(chunks(file), GetParam().after);
 }
+
+const std::vector<std::uint8_t> kDamaged = withByte(makeRecords({{1, "x"}}), 4, 0);
+const std::vector<std::uint8_t> kImported = makeRecords({{0, "new"}, {25, ""}});
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IffsubImport,
+    ::testing::Values(
+        ImportCase{"KeepsOtherLanguages",
+                   {{"DEUT", makeRecords({{1, "Hallo"}})},
+                    {"ENGL", makeRecords({{3, "old"}})},
+                    {"FRAN", makeRecords({{2, "Salut"}})}},
+                   {{"DEUT", makeRecords({{1, "Hallo"}})}, {"FRAN", makeRecords({{2, "Salut"}})}, {"ENGL", kImported}}},
+        ImportCase{"ReplacesADamagedLanguage",
+                   {{"ENGL", kDamaged}, {"DEUT", makeRecords({{2, "Hallo"}})}, {"FRAN", kDamaged}},
+                   {{"DEUT", makeRecords({{2, "Hallo"}})}, {"FRAN", kDamaged}, {"ENGL", kImported}}}),
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 struct RoundTripCase {
     const char* name;
