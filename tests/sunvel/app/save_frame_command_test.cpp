@@ -12,6 +12,7 @@
 #include "common/registry/store.h"
 #include "sunvel/player/preferences.h"
 #include "tests/sunvel/player/expected_frame.h"
+#include "tests/sunvel/player/player_test_movies.h"
 #include "tests/support/command_output.h"
 #include "tests/sunvel/subtitles/iff_test_support.h"
 
@@ -29,25 +30,16 @@ class SaveFrameCommand : public ::testing::TestWithParam<CommandCase> {};
 TEST_P(SaveFrameCommand, WritesTheReferencePictureWithTheRegistrysSettings) {
     const CommandCase& c = GetParam();
     qellib::test::TempDir dir;
-    qellib::test::TestMovieLayout layout;
-    layout.width = 64;
-    layout.height = 32;
-    layout.frames = 30;
-    layout.keyInterval = 12;
-    layout.palettes = 2;
-    layout.branchStarts = {0, 10, 20};
-    layout.audio = true;
-    const auto avi = qellib::test::buildTestAvi(layout);
-    qellib::test::writeFile(dir.file("movie.avi"), avi.bytes);
+    const qellib::test::TestMovieLayout layout{
+        .width = 64, .height = 32, .frames = 30, .keyInterval = 12, .branchStarts = {0, 10, 20}, .palettes = 2,
+        .audio = true};
+    const auto avi = test::writeMovie(dir, layout);
     const std::string home = dir.file("home").string();
     if (c.depth != 0) {
         std::filesystem::create_directories(home);
         auto store = kelvra::registry::Store::open(dir.file("home") / "registry.db");
         ASSERT_TRUE(store.ok()) << store.error().message;
-        SettingsRecord r;
-        r.colorDepth = SettingsRecord::depthCode(c.depth);
-        r.format565 = c.is565 ? kMenuChecked : 1;
-        ASSERT_TRUE(Preferences(**store).saveSettings(r));
+        ASSERT_TRUE(Preferences(**store).saveSettings(test::depthSettings(c.depth, c.is565)));
     }
     const auto run = kelvratest::runCommand("KELVRA_HOME='" + home + "' '" + SUNVEL_EXE + "' --save-frame 23 '" +
                                             dir.file("out.bmp").string() + "' '" + dir.file("movie.avi").string() +
@@ -57,9 +49,7 @@ TEST_P(SaveFrameCommand, WritesTheReferencePictureWithTheRegistrysSettings) {
     ASSERT_TRUE(bmp.ok());
     const int depth = c.depth == 0 ? 16 : c.depth;
     const auto expected = test::expectedFrame(layout, avi.frames, 23, test::ExpectedSettings{depth, c.is565});
-    const std::uint32_t offBits = test::le32(&(*bmp)[10]);
-    ASSERT_EQ(bmp->size(), offBits + expected.pixels.size());
-    EXPECT_TRUE(std::equal(expected.pixels.begin(), expected.pixels.end(), bmp->begin() + offBits));
+    ASSERT_TRUE(test::savedPixelsAre(*bmp, expected));
     if (depth == 8) {
         EXPECT_TRUE(std::equal(expected.colourTable.begin(), expected.colourTable.end(), bmp->begin() + 54));
     }
@@ -84,12 +74,8 @@ TEST(SaveFrameCommandFailure, AMissingMovieExitsOneWithTheMessage) {
 // effect at the frame; without, the same frame's band is blank.
 TEST(SaveFrameCommandSubtitles, FromAFileFillTheBand) {
     qellib::test::TempDir dir;
-    qellib::test::TestMovieLayout layout;
-    layout.width = 96;
-    layout.height = 32;
-    layout.frames = 20;
-    layout.keyInterval = 8;
-    qellib::test::writeFile(dir.file("movie.avi"), qellib::test::buildTestAvi(layout).bytes);
+    const qellib::test::TestMovieLayout layout{.width = 96, .height = 32, .frames = 20, .keyInterval = 8};
+    test::writeMovie(dir, layout);
     kelvra::subtitles::testing::writeBytes(
         dir.file("subs.iff").string(),
         kelvra::subtitles::testing::makeLangFile(

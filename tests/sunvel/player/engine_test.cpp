@@ -11,6 +11,7 @@
 #include "sunvel/player/player.h"
 #include "sunvel/player/track_stream_handler.h"
 #include "tests/sunvel/player/expected_frame.h"
+#include "tests/sunvel/player/player_test_movies.h"
 #include "tests/sunvel/player/test_wave.h"
 
 namespace sunvel {
@@ -46,14 +47,8 @@ public:
 };
 
 TestMovieLayout movie() {
-    TestMovieLayout l;
-    l.width = 48;
-    l.height = 24;
-    l.frames = 25;
-    l.keyInterval = 10;
+    TestMovieLayout l = test::farKeysMovie();
     l.rate = 25;
-    l.branchStarts = {0, 8, 16};
-    l.audio = true;
     return l;
 }
 
@@ -63,20 +58,23 @@ TestMovieLayout palettes3() {
     return l;
 }
 
+// `player`, driven by `ui`, is to play `file` without sound.
+void prepare(Player& player, ScriptUi& ui, const std::filesystem::path& file, const SettingsRecord& settings,
+             bool demo = false) {
+    ui.player = &player;
+    player.c.bDemo = demo;
+    player.silent = true;
+    player.applySettings(settings);
+    player.c.szMovieFile = file.string();
+}
+
 class Engine : public ::testing::Test {
 protected:
     void open(const TestMovieLayout& layout, bool demo = false) {
         m_layout = layout;
-        m_avi = qellib::test::buildTestAvi(layout);
-        qellib::test::writeFile(m_dir.file("movie.avi"), m_avi.bytes);
-        m_ui.player = &m_player;
-        m_player.c.bDemo = demo;
-        m_player.silent = true;
+        m_avi = test::writeMovie(m_dir, layout);
         m_player.directDraw = false;
-        SettingsRecord r;
-        r.format565 = kMenuChecked;
-        m_player.applySettings(r);
-        m_player.c.szMovieFile = m_dir.file("movie.avi").string();
+        prepare(m_player, m_ui, m_dir.file("movie.avi"), test::depthSettings(16, true), demo);
     }
     // One pump call that checks the picture of the frame shown last.
     std::function<void(Player&)> expectPicture(std::uint32_t frame, test::ExpectedSettings s) {
@@ -194,11 +192,7 @@ TEST(EngineFullScreen, MoviesLargerThanTheSurfaceStayWindowed) {
     qellib::test::writeFile(dir.file("wide.avi"), qellib::test::buildTestAvi(layout).bytes);
     FullScreenUi ui;
     Player player(ui);
-    ui.player = &player;
-    player.c.bDemo = false;
-    player.silent = true;
-    player.applySettings(SettingsRecord{});
-    player.c.szMovieFile = dir.file("wide.avi").string();
+    prepare(player, ui, dir.file("wide.avi"), SettingsRecord{});
     player.c.bFullScreenToggle = true;
     ui.script = {[](Player& p) { EXPECT_FALSE(p.c.bFullScreen); }};
     player.openAndPlay();
@@ -217,11 +211,7 @@ TEST(EngineWave, AWaveFilePlaysWithoutAVideoWindowOrTracks) {
     qellib::test::writeFile(dir.file("sound.wav"), test::makeWave(4));
     WindowUi ui;
     Player player(ui);
-    ui.player = &player;
-    player.c.bDemo = false;
-    player.silent = true;
-    player.applySettings(SettingsRecord{});
-    player.c.szMovieFile = dir.file("sound.wav").string();
+    prepare(player, ui, dir.file("sound.wav"), SettingsRecord{});
     ui.script = {[](Player& p) {
                      EXPECT_TRUE(p.isWave());
                      p.command(kIdPlay);

@@ -11,6 +11,7 @@
 #include "sunvel/subtitles/bitmap_font.h"
 #include "sunvel/subtitles/render_subtitle.h"
 #include "tests/sunvel/player/expected_frame.h"
+#include "tests/sunvel/player/player_test_movies.h"
 #include "tests/sunvel/subtitles/iff_test_support.h"
 
 namespace sunvel {
@@ -30,22 +31,15 @@ class SaveFrameSubtitles : public ::testing::TestWithParam<BandCase> {};
 TEST_P(SaveFrameSubtitles, TheBandHoldsTheSubtitleInEffect) {
     const BandCase& c = GetParam();
     qellib::test::TempDir dir;
-    qellib::test::TestMovieLayout layout;
-    layout.width = 96;
-    layout.height = 32;
-    layout.frames = 25;
-    layout.keyInterval = 10;
-    const auto avi = qellib::test::buildTestAvi(layout);
-    qellib::test::writeFile(dir.file("movie.avi"), avi.bytes);
+    const qellib::test::TestMovieLayout layout{.width = 96, .height = 32, .frames = 25, .keyInterval = 10};
+    const auto avi = test::writeMovie(dir, layout);
     const std::string iff = dir.file("subs.iff").string();
     ks::testing::writeBytes(
         iff, ks::testing::makeLangFile({{"DEUT", ks::testing::makeRecords({{0, "Da"}, {20, "Ende"}})},
                                         {"ENGL", ks::testing::makeRecords({{5, "Hi"}, {14, ""}, {22, "Bye"}})}}));
-    SettingsRecord settings;
-    settings.colorDepth = SettingsRecord::depthCode(16);
-    settings.format565 = kMenuChecked;
     std::ostringstream errors;
-    ASSERT_EQ(saveFrame(dir.file("movie.avi").string(), c.frame, dir.file("out.bmp").string(), settings, errors,
+    ASSERT_EQ(saveFrame(dir.file("movie.avi").string(), c.frame, dir.file("out.bmp").string(),
+                        test::depthSettings(16, true), errors,
                         {iff, c.language}),
               0)
         << errors.str();
@@ -55,9 +49,7 @@ TEST_P(SaveFrameSubtitles, TheBandHoldsTheSubtitleInEffect) {
     const std::size_t row = std::size_t(layout.width) * 2, band = 38 * row;
     const auto expected = test::expectedFrame(layout, avi.frames, std::uint32_t(c.frame),
                                               test::ExpectedSettings{16, true, false, true});
-    ASSERT_EQ(bmp->size(), offBits + expected.pixels.size());
-    EXPECT_TRUE(std::equal(expected.pixels.begin() + std::ptrdiff_t(band), expected.pixels.end(),
-                           bmp->begin() + std::ptrdiff_t(offBits + band)));
+    ASSERT_TRUE(test::savedPixelsAre(*bmp, expected, band));
 
     // The band: the record drawn by the renderer, top row last in memory.
     auto fonts = ks::loadFonts();
@@ -90,8 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SaveFrameSubtitlesFailure, AFileThatIsNoSubtitleFileIsNamedAndNothingWritten) {
     qellib::test::TempDir dir;
-    qellib::test::TestMovieLayout layout;
-    qellib::test::writeFile(dir.file("movie.avi"), qellib::test::buildTestAvi(layout).bytes);
+    test::writeMovie(dir, {});
     qellib::test::writeFile(dir.file("subs.iff"), std::vector<std::uint8_t>(20, 'x'));
     std::ostringstream errors;
     EXPECT_EQ(saveFrame(dir.file("movie.avi").string(), 0, dir.file("out.bmp").string(), SettingsRecord{}, errors,

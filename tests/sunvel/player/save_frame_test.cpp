@@ -11,6 +11,7 @@
 #include "sunvel/player/preferences.h"
 #include "sunvel/player/save_frame.h"
 #include "tests/sunvel/player/expected_frame.h"
+#include "tests/sunvel/player/player_test_movies.h"
 
 namespace sunvel {
 namespace {
@@ -26,37 +27,21 @@ struct SaveCase {
     std::uint32_t shown;  // after clamping
 };
 
-TestMovieLayout farKeys() {
-    TestMovieLayout l;
-    l.width = 48;
-    l.height = 24;
-    l.frames = 25;
-    l.keyInterval = 10;
-    l.branchStarts = {0, 8, 16};
-    l.audio = true;
-    return l;
-}
+TestMovieLayout farKeys() { return test::farKeysMovie(); }
 TestMovieLayout palettes(std::uint32_t version) {
     TestMovieLayout l = farKeys();
     l.palettes = 3;
     l.version = version;
     return l;
 }
-SettingsRecord depth(int bits, bool is565 = false, bool fast = false) {
-    SettingsRecord r;
-    r.colorDepth = SettingsRecord::depthCode(bits);
-    r.format565 = is565 ? kMenuChecked : 1;
-    r.fastDecompression = fast ? kMenuChecked : 0;
-    return r;
-}
+SettingsRecord depth(int bits, bool is565 = false, bool fast = false) { return test::depthSettings(bits, is565, fast); }
 
 class SaveFrame : public ::testing::TestWithParam<SaveCase> {};
 
 TEST_P(SaveFrame, WritesTheBufferTheReferenceDecoderComputes) {
     const SaveCase& c = GetParam();
     qellib::test::TempDir dir;
-    const auto avi = qellib::test::buildTestAvi(c.layout);
-    qellib::test::writeFile(dir.file("movie.avi"), avi.bytes);
+    const auto avi = test::writeMovie(dir, c.layout);
     std::ostringstream errors;
     ASSERT_EQ(saveFrame(dir.file("movie.avi").string(), c.frame, dir.file("out.bmp").string(), c.settings, errors), 0)
         << errors.str();
@@ -73,7 +58,10 @@ TEST_P(SaveFrame, WritesTheBufferTheReferenceDecoderComputes) {
     EXPECT_EQ(b[14 + 14], s.depth);
     EXPECT_EQ(test::le32(&b[14 + 16]), s.depth == 16 ? 3u : 0u);
     const std::uint32_t offBits = test::le32(&b[10]);
-    ASSERT_EQ(b.size(), offBits + expected.pixels.size());
+    // The picture exactly; with subtitles the band holds the blank subtitle, one colour throughout.
+    const std::size_t band = s.subtitles ? std::size_t(38) * c.layout.width * (s.depth / 8) : 0;
+    ASSERT_TRUE(test::savedPixelsAre(b, expected, band));
+    for (std::size_t i = 0; i < band; ++i) ASSERT_EQ(b[offBits + i], b[offBits]) << "band byte " << i;
     if (s.depth == 16) {
         EXPECT_EQ(test::le32(&b[54]), s.is565 ? 0xF800u : 0x7C00u);
         EXPECT_EQ(test::le32(&b[58]), s.is565 ? 0x07E0u : 0x03E0u);
@@ -83,11 +71,6 @@ TEST_P(SaveFrame, WritesTheBufferTheReferenceDecoderComputes) {
         ASSERT_EQ(offBits, 14u + 40 + 1024);
         EXPECT_TRUE(std::equal(expected.colourTable.begin(), expected.colourTable.end(), b.begin() + 54));
     }
-    const std::size_t band = s.subtitles ? std::size_t(38) * c.layout.width * (s.depth / 8) : 0;
-    // The picture exactly; with subtitles the band holds the blank subtitle, one colour throughout.
-    EXPECT_TRUE(std::equal(expected.pixels.begin() + std::ptrdiff_t(band), expected.pixels.end(),
-                           b.begin() + std::ptrdiff_t(offBits + band)));
-    for (std::size_t i = 0; i < band; ++i) ASSERT_EQ(b[offBits + i], b[offBits]) << "band byte " << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -120,7 +103,7 @@ TEST(SaveFrameFailure, AFileThatIsNoMovieGivesThePlayersMessage) {
 
 TEST(SaveFrameFailure, EightBitsWithoutPalettesShowNothing) {
     qellib::test::TempDir dir;
-    qellib::test::writeFile(dir.file("movie.avi"), qellib::test::buildTestAvi(farKeys()).bytes);
+    test::writeMovie(dir, farKeys());
     std::ostringstream errors;
     EXPECT_EQ(saveFrame(dir.file("movie.avi").string(), 3, dir.file("out.bmp").string(), depth(8), errors), 1);
     EXPECT_FALSE(errors.str().empty());
