@@ -163,6 +163,11 @@ protected:
         m_movie->setClock(&m_clock);
         m_movie->pHandler = &m_handler;
     }
+    // Opened, and the movie set up to play it without sound.
+    void load(const TestMovieLayout& layout) {
+        open(layout);
+        ASSERT_TRUE(m_movie->init(nullptr, nullptr, &m_handler, 0));
+    }
     FakeClock m_clock;
     TestAvi m_avi;
     __QELSTREAMHANDLER m_handler;
@@ -170,8 +175,7 @@ protected:
 };
 
 TEST_F(MoviePlayback, PresentsEveryFrameAtTheMovieRate) {
-    open(TestMovieLayout{});  // 6 frames at 10 frames/s
-    ASSERT_TRUE(m_movie->init(nullptr, nullptr, &m_handler, 0));
+    ASSERT_NO_FATAL_FAILURE(load({}));  // 6 frames at 10 frames/s
     const std::int64_t start = m_clock.nowMicros();
     m_movie->play(0x7FFFFFFF);
     ASSERT_EQ(m_movie->calls.size(), 6u);
@@ -185,10 +189,7 @@ TEST_F(MoviePlayback, PresentsEveryFrameAtTheMovieRate) {
 }
 
 TEST_F(MoviePlayback, SlowFramesMakeLaterOnesLateUntilCaughtUp) {
-    TestMovieLayout layout;
-    layout.frames = 8;
-    open(layout);
-    ASSERT_TRUE(m_movie->init(nullptr, nullptr, &m_handler, 0));
+    ASSERT_NO_FATAL_FAILURE(load({.frames = 8}));
     m_movie->onShow = [this](ProbeMovie& movie) {
         if (movie.nFrame == 1) m_clock.advance(350'000);  // frame 1 takes 350 ms to show
         return 1;
@@ -202,8 +203,7 @@ TEST_F(MoviePlayback, SlowFramesMakeLaterOnesLateUntilCaughtUp) {
 }
 
 TEST_F(MoviePlayback, ResetFrameTimingSkipsNothingAfterAPause) {
-    open(TestMovieLayout{});
-    ASSERT_TRUE(m_movie->init(nullptr, nullptr, &m_handler, 0));
+    ASSERT_NO_FATAL_FAILURE(load({}));
     m_movie->onShow = [this](ProbeMovie& movie) {
         if (movie.nFrame == 2) {  // paused here for two seconds, the clock reset throughout
             for (int i = 0; i < 20; ++i) {
@@ -220,8 +220,7 @@ TEST_F(MoviePlayback, ResetFrameTimingSkipsNothingAfterAPause) {
 }
 
 TEST_F(MoviePlayback, AFrameShowFrameRefusesIsPresentedAgainByTheNextRun) {
-    open(TestMovieLayout{});
-    ASSERT_TRUE(m_movie->init(nullptr, nullptr, &m_handler, 0));
+    ASSERT_NO_FATAL_FAILURE(load({}));
     m_movie->onShow = [](ProbeMovie& movie) { return movie.nFrame == 3 ? 0 : 1; };
     EXPECT_EQ(m_movie->play(0x7FFFFFFF), 0);
     EXPECT_GT(m_movie->nEndState, 1);
@@ -237,10 +236,7 @@ TEST_F(MoviePlayback, AFrameShowFrameRefusesIsPresentedAgainByTheNextRun) {
 }
 
 TEST_F(MoviePlayback, CountLimitsTheFramesAndFieldsDescribeTheFrame) {
-    TestMovieLayout layout;
-    layout.palettes = 2;
-    open(layout);
-    ASSERT_TRUE(m_movie->init(nullptr, nullptr, &m_handler, 0));
+    ASSERT_NO_FATAL_FAILURE(load({.palettes = 2}));
     m_movie->onShow = [this](ProbeMovie& movie) {
         const auto& expected = m_avi.frames[movie.nFrame];
         EXPECT_EQ(movie.nFrameSize, int(expected.size()));
