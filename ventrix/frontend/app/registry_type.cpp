@@ -29,28 +29,29 @@ void closeKey(RegistryRecord& r) {
 
 script::Value result(bool ok) { return script::fromNumber(ok ? 1 : 0); }
 
-script::Value nativeOpen(CallRecord* record) {
+// Closes the key the object holds, then takes the key `reach` opens or
+// creates under HKEY_LOCAL_MACHINE at the path in argument 1.
+template <typename Reach>
+script::Value takeKey(CallRecord* record, Reach reach) {
     auto& r = instanceOf<RegistryRecord>(record);
     closeKey(r);
     reg::Store* store = registryStore();
     reg::HKEY key = 0;
-    if (store == nullptr ||
-        store->openKey(reg::HKEY_LOCAL_MACHINE, textArgument(record, 1), &key) != reg::ERROR_SUCCESS)
-        return result(false);
+    if (store == nullptr || reach(*store, textArgument(record, 1), &key) != reg::ERROR_SUCCESS) return result(false);
     r.key = static_cast<script::Value>(key);
     return result(true);
 }
 
+script::Value nativeOpen(CallRecord* record) {
+    return takeKey(record, [](reg::Store& store, std::string_view path, reg::HKEY* key) {
+        return store.openKey(reg::HKEY_LOCAL_MACHINE, path, key);
+    });
+}
+
 script::Value nativeCreate(CallRecord* record) {
-    auto& r = instanceOf<RegistryRecord>(record);
-    closeKey(r);
-    reg::Store* store = registryStore();
-    reg::HKEY key = 0;
-    if (store == nullptr ||
-        store->createKey(reg::HKEY_LOCAL_MACHINE, textArgument(record, 1), "", &key) != reg::ERROR_SUCCESS)
-        return result(false);
-    r.key = static_cast<script::Value>(key);
-    return result(true);
+    return takeKey(record, [](reg::Store& store, std::string_view path, reg::HKEY* key) {
+        return store.createKey(reg::HKEY_LOCAL_MACHINE, path, "", key);
+    });
 }
 
 script::Value nativeClose(CallRecord* record) {
