@@ -43,6 +43,11 @@ private:
     std::filesystem::path m_root;
 };
 
+// The environment of a windowed run without a display: the offscreen
+// platform, a fixed style, silent sound.
+inline const std::vector<std::string> kOffscreen{"QT_QPA_PLATFORM=offscreen", "QT_QPA_PLATFORMTHEME=",
+                                                 "QT_STYLE_OVERRIDE=fusion", "SDL_AUDIODRIVER=dummy"};
+
 // Runs a program and returns its standard output and exit code; standard
 // error is discarded.
 RunResult runCapturing(const std::vector<std::string>& argv, const std::vector<std::string>& env,

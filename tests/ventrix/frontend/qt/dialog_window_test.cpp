@@ -169,10 +169,3 @@ TEST(DialogFont, HeightsPickTheirStrikeOrTheNearest) {
 
 }  // namespace
 }  // namespace ventrix::qt::testing
-
-// The application lives on main's stack, so it ends before Qt's own statics.
-int main(int argc, char** argv) {
-    QApplication application(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

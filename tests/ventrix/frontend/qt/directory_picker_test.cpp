@@ -128,9 +128,3 @@ TEST_F(DirectoryPickerTest, CreateDirMakesEveryLevelAndSelectsIt) {
 
 }  // namespace
 }  // namespace ventrix::qt::testing
-
-int main(int argc, char** argv) {
-    QApplication application(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -20,11 +20,10 @@
 namespace ventrix::qt::testing {
 namespace {
 
+using app::testing::kOffscreen;
 using app::testing::RunResult;
 using app::testing::VentrixSandbox;
 
-const std::vector<std::string> kOffscreen{"QT_QPA_PLATFORM=offscreen", "QT_QPA_PLATFORMTHEME=",
-                                          "QT_STYLE_OVERRIDE=fusion", "SDL_AUDIODRIVER=dummy"};
 const std::filesystem::path kDemoMovie = std::filesystem::path(KELVRA_DEMO_DISC) / "demo.avi";
 constexpr int kDemoWidth = 160, kDemoHeight = 120;
 

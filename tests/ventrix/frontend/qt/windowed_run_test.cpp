@@ -19,11 +19,10 @@
 namespace ventrix::qt::testing {
 namespace {
 
+using app::testing::kOffscreen;
 using app::testing::RunResult;
 using app::testing::VentrixSandbox;
 
-const std::vector<std::string> kOffscreen{"QT_QPA_PLATFORM=offscreen", "QT_QPA_PLATFORMTHEME=",
-                                          "QT_STYLE_OVERRIDE=fusion", "SDL_AUDIODRIVER=dummy"};
 
 constexpr int kEdge = 2;
 
@@ -127,7 +126,9 @@ TEST_P(SnapshotLayout, ArtSitsWhereTheArithmeticPutsIt) {
         EXPECT_EQ(at(shot, left, top), (Rgb{192, 192, 192}));
         EXPECT_EQ(at(shot, left + w - 1, top + h - 1), (Rgb{0, 0, 0}));
         // Just outside the control: backdrop.
-        if (left > kEdge) EXPECT_EQ(at(shot, left - 1, top + 5), backdropPixel(left - 1 - kEdge, top + 5 - kEdge));
+        if (left > kEdge) {
+            EXPECT_EQ(at(shot, left - 1, top + 5), backdropPixel(left - 1 - kEdge, top + 5 - kEdge));
+        }
     }
     // The logo control's corner by layout, its art inside in its own colours.
     const int lw = kLogoW + 2 * kEdge, lh = kLogoH + 2 * kEdge;
