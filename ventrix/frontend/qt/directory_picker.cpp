@@ -1,8 +1,8 @@
 // The directory picker's tree, edit field and directory creation.
 #include "ventrix/frontend/qt/directory_picker.h"
 
-#include <algorithm>
 #include <cctype>
+#include <utility>
 #include <filesystem>
 
 #include <QDialogButtonBox>
@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include "common/dosdrive/dos_path.h"
 
 namespace ventrix::qt {
 namespace {
@@ -63,12 +65,6 @@ QIcon cdDriveIcon() {
         painter.setBrush(Qt::black);
         painter.drawEllipse(7, 5, 1, 1);
     });
-}
-
-bool sameText(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
 }
 
 std::string textOf(const QTreeWidgetItem* item) { return item->text(0).toStdString(); }
@@ -171,7 +167,7 @@ void DirectoryPicker::expand(QTreeWidgetItem* item) {
             placeholderUsed = true;
         } else {
             bool known = false;
-            for (int i = 0; i < item->childCount() && !known; ++i) known = sameText(textOf(item->child(i)), name);
+            for (int i = 0; i < item->childCount() && !known; ++i) known = kelvra::dosdrive::equalsIgnoringCase(textOf(item->child(i)), name);
             if (known) continue;
             child = new QTreeWidgetItem(item, QStringList(QString::fromStdString(name)));
         }
@@ -194,7 +190,7 @@ void DirectoryPicker::selectPath(std::string_view path) {
         QTreeWidgetItem* next = nullptr;
         for (int i = 0; i < count && next == nullptr; ++i) {
             QTreeWidgetItem* candidate = found == nullptr ? m_tree->topLevelItem(i) : found->child(i);
-            if (sameText(textOf(candidate), component)) next = candidate;
+            if (kelvra::dosdrive::equalsIgnoringCase(textOf(candidate), component)) next = candidate;
         }
         if (next == nullptr) break;
         found = next;
@@ -210,7 +206,7 @@ void DirectoryPicker::createDirectory(std::string newPath) {
     // The drive's tree is read again on the next expansion.
     for (int i = 0; i < m_tree->topLevelItemCount(); ++i) {
         QTreeWidgetItem* root = m_tree->topLevelItem(i);
-        if (newPath.size() < 2 || !sameText(textOf(root), newPath.substr(0, 2))) continue;
+        if (newPath.size() < 2 || !kelvra::dosdrive::equalsIgnoringCase(textOf(root), newPath.substr(0, 2))) continue;
         m_tree->collapseItem(root);
         qDeleteAll(root->takeChildren());
         root->setData(0, kExpandedRole, false);
@@ -240,7 +236,7 @@ void DirectoryPicker::askNewDirectory() {
 bool DirectoryPicker::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_edit && event->type() == QEvent::FocusOut) {
         const std::string typed = m_edit->text().toStdString();
-        if (!sameText(typed, m_path)) {
+        if (!kelvra::dosdrive::equalsIgnoringCase(typed, m_path)) {
             selectPath(typed);
             m_edit->setText(QString::fromStdString(typed));
         }
