@@ -248,14 +248,17 @@ RegStatus Store::run(bool write, const std::function<RegStatus()>& body) {
     }
 }
 
+RegStatus Store::onLiveKey(std::int64_t id, bool write, const std::function<RegStatus()>& body) {
+    return run(write, [&] { return keyExists(*m_db, id) ? body() : ERROR_KEY_DELETED; });
+}
+
 RegStatus Store::openKey(HKEY parent, std::string_view subKey, HKEY* result) {
     std::int64_t start = keyId(parent);
     if (start == kNoKey || !result) return start == kNoKey ? ERROR_INVALID_HANDLE : ERROR_INVALID_PARAMETER;
     auto names = splitKeyPath(subKey);
     if (!names) return ERROR_BAD_PATHNAME;
     std::int64_t found = start;
-    RegStatus status = run(false, [&] {
-        if (!keyExists(*m_db, start)) return ERROR_KEY_DELETED;
+    RegStatus status = onLiveKey(start, false, [&] {
         const auto key = findDescendant(*m_db, start, *names);
         if (!key) return ERROR_FILE_NOT_FOUND;
         found = *key;
@@ -273,8 +276,7 @@ RegStatus Store::createKey(HKEY parent, std::string_view subKey, std::string_vie
     if (!names) return ERROR_BAD_PATHNAME;
     std::int64_t found = start;
     bool created = false;
-    RegStatus status = run(true, [&] {
-        if (!keyExists(*m_db, start)) return ERROR_KEY_DELETED;
+    RegStatus status = onLiveKey(start, true, [&] {
         if (auto violation = keyLimitViolation(*names, isRoot(start) ? 0 : depthOf(*m_db, start))) {
             m_lastError = *violation;
             return ERROR_INVALID_PARAMETER;
@@ -300,8 +302,7 @@ RegStatus Store::closeKey(HKEY key) {
 RegStatus Store::queryValue(HKEY key, std::string_view name, ValueData* value) {
     std::int64_t id = keyId(key);
     if (id == kNoKey) return ERROR_INVALID_HANDLE;
-    return run(false, [&] {
-        if (!keyExists(*m_db, id)) return ERROR_KEY_DELETED;
+    return onLiveKey(id, false, [&] {
         auto found = findValue(*m_db, id, name);
         if (!found) return ERROR_FILE_NOT_FOUND;
         if (value) *value = std::move(*found);
@@ -332,8 +333,7 @@ RegStatus Store::setValue(HKEY key, std::string_view name, std::uint32_t type, s
         m_lastError = "a value name may have at most " + std::to_string(kMaxValueNameLength) + " characters";
         return ERROR_INVALID_PARAMETER;
     }
-    return run(true, [&] {
-        if (!keyExists(*m_db, id)) return ERROR_KEY_DELETED;
+    return onLiveKey(id, true, [&] {
         // An update in place keeps the value's place in the enumeration order.
         auto update = prepare(*m_db, "UPDATE vals SET type = ?, data = ? WHERE key = ? AND folded = ?");
         update.bind(1, std::int64_t{type}).bind(2, data).bind(3, id).bind(4, foldName(name));
@@ -361,8 +361,7 @@ RegStatus Store::setDword(HKEY key, std::string_view name, std::uint32_t number)
 RegStatus Store::deleteValue(HKEY key, std::string_view name) {
     std::int64_t id = keyId(key);
     if (id == kNoKey) return ERROR_INVALID_HANDLE;
-    return run(true, [&] {
-        if (!keyExists(*m_db, id)) return ERROR_KEY_DELETED;
+    return onLiveKey(id, true, [&] {
         auto stmt = prepare(*m_db, "DELETE FROM vals WHERE key = ? AND folded = ?");
         stmt.bind(1, id).bind(2, foldName(name));
         finish(*m_db, stmt);
@@ -379,8 +378,7 @@ RegStatus Store::deleteBelow(HKEY key, std::string_view subKey, bool withSubkeys
     if (id == kNoKey) return ERROR_INVALID_HANDLE;
     auto names = splitKeyPath(subKey);
     if (!names) return ERROR_BAD_PATHNAME;
-    return run(true, [&] {
-        if (!keyExists(*m_db, id)) return ERROR_KEY_DELETED;
+    return onLiveKey(id, true, [&] {
         const auto found = findDescendant(*m_db, id, *names);
         if (!found) return ERROR_FILE_NOT_FOUND;
         const std::int64_t target = *found;
@@ -403,8 +401,7 @@ RegStatus Store::emptyRoot(HKEY root) {
 RegStatus Store::enumKey(HKEY key, std::uint32_t index, std::string* name) {
     std::int64_t id = keyId(key);
     if (id == kNoKey) return ERROR_INVALID_HANDLE;
-    return run(false, [&] {
-        if (!keyExists(*m_db, id)) return ERROR_KEY_DELETED;
+    return onLiveKey(id, false, [&] {
         auto stmt = prepare(*m_db, "SELECT name FROM keys WHERE parent = ? ORDER BY folded LIMIT 1 OFFSET ?");
         stmt.bind(1, id).bind(2, std::int64_t{index});
         if (!stepRow(*m_db, stmt)) return ERROR_NO_MORE_ITEMS;
@@ -416,8 +413,7 @@ RegStatus Store::enumKey(HKEY key, std::uint32_t index, std::string* name) {
 RegStatus Store::enumValue(HKEY key, std::uint32_t index, std::string* name, ValueData* value) {
     std::int64_t id = keyId(key);
     if (id == kNoKey) return ERROR_INVALID_HANDLE;
-    return run(false, [&] {
-        if (!keyExists(*m_db, id)) return ERROR_KEY_DELETED;
+    return onLiveKey(id, false, [&] {
         auto stmt = prepare(*m_db, "SELECT name, type, data FROM vals WHERE key = ? ORDER BY id LIMIT 1 OFFSET ?");
         stmt.bind(1, id).bind(2, std::int64_t{index});
         if (!stepRow(*m_db, stmt)) return ERROR_NO_MORE_ITEMS;

@@ -88,6 +88,9 @@ private:
     Store(std::unique_ptr<Database> db, std::filesystem::path file);
 
     RegStatus run(bool write, const std::function<RegStatus()>& body);
+    // run() for a call on the key `id`: ERROR_KEY_DELETED when the key went
+    // after its handle was opened.
+    RegStatus onLiveKey(std::int64_t id, bool write, const std::function<RegStatus()>& body);
     // deleteKey (withSubkeys false) and deleteTree (true).
     RegStatus deleteBelow(HKEY key, std::string_view subKey, bool withSubkeys);
     std::int64_t keyId(HKEY key) const;
