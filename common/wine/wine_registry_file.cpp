@@ -251,7 +251,8 @@ bool isProperText(const WineValue& value) {
 }
 
 std::string valueLine(const WineValue& value) {
-    std::string line = value.name.empty() ? "@=" : "\"" + escapeName(value.name, "\"") + "\"=";
+    // Appended, not joined with operator+, which GCC 12 misreports here.
+    std::string line = value.name.empty() ? "@=" : std::string("\"").append(escapeName(value.name, "\"")).append("\"=");
     char buffer[32];
     if (isProperText(value)) {
         if (value.type != kRegSz) {
@@ -340,7 +341,7 @@ std::string writeWineRegistry(const WineRegistryFile& file) {
             out += key.raw;
             continue;
         }
-        out += "[" + escapeName(key.path, "[]") + "] " + key.stamp + "\n";
+        out.append("[").append(escapeName(key.path, "[]")).append("] ").append(key.stamp).append("\n");
         for (const std::string& meta : key.meta) out += meta + "\n";
         for (const WineValue& value : key.values) out += valueLine(value);
     }
