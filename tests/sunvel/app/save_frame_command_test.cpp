@@ -95,10 +95,15 @@ TEST(SaveFrameCommandSubtitles, FromAFileFillTheBand) {
     auto lit = [](const std::vector<std::uint8_t>& band) {
         return std::count_if(band.begin(), band.end(), [](std::uint8_t b) { return b != 0; });
     };
-    EXPECT_GT(lit(bandBytes("--subtitles '" + dir.file("subs.iff").string() + "' --language engl")), 20);
-    EXPECT_EQ(lit(bandBytes("--subtitles '" + dir.file("subs.iff").string() + "'")), 0);  // DEUT: blank
-    const auto lone = kelvratest::runCommand("'" + std::string(SUNVEL_EXE) + "' --language ENGL --save-frame 1 '" +
-                                             dir.file("out.bmp").string() + "' movie.avi 2>&1");
+    // Commands appended, not joined with operator+, which GCC 12 misreports here.
+    const std::string subtitles = std::string("--subtitles '").append(dir.file("subs.iff").string()).append("'");
+    EXPECT_GT(lit(bandBytes(subtitles + " --language engl")), 20);
+    EXPECT_EQ(lit(bandBytes(subtitles)), 0);  // DEUT: blank
+    const auto lone = kelvratest::runCommand(std::string("'")
+                                                 .append(SUNVEL_EXE)
+                                                 .append("' --language ENGL --save-frame 1 '")
+                                                 .append(dir.file("out.bmp").string())
+                                                 .append("' movie.avi 2>&1"));
     EXPECT_EQ(WEXITSTATUS(lone.status), 2);
     EXPECT_NE(lone.output.find("--language needs --subtitles"), std::string::npos) << lone.output;
 }
