@@ -12,18 +12,11 @@ set -eu
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build/release}
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
-fi
-export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 
 cmake --preset release -S "$root" -B "$build" >/dev/null
 cmake --build "$build" --target ventrix qelenc bench_qellib >/dev/null
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT INT TERM
-mkdir -m 700 "$work/runtime"
-export XDG_RUNTIME_DIR="$work/runtime" KELVRA_HOME="$work/home"
+. "$root/bench/window_bench_env.sh"
 mkdir "$work/disc"
 
 "$build/bin/bench_qellib" --dump_clip="$work/clip.rgb" >/dev/null

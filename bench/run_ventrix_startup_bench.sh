@@ -12,17 +12,11 @@ set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build/release}
 runs=${RUNS:-21}
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
-fi
 
 cmake --preset release -S "$root" -B "$build" >/dev/null
 cmake --build "$build" --target ventrix empty_qt_window demo_disc >/dev/null
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT INT TERM
-mkdir -m 700 "$work/runtime"
-export XDG_RUNTIME_DIR="$work/runtime" KELVRA_HOME="$work/home"
+. "$root/bench/window_bench_env.sh"
 # A disc of one dialog on the demo disc's artwork.
 mkdir "$work/disc"
 cp "$build/demo/ventrix.tre" "$work/disc/"
