@@ -118,12 +118,7 @@ void writeExtension(kelvra::ByteWriter& w, const QelAviContent& c) {
 
 void writeWaveFormat(kelvra::ByteWriter& w, const QELWAVEFORMAT& f) {
     const std::size_t at = beginChunk(w, "strf");
-    w.writeUint16LE(f.wFormatTag);
-    w.writeUint16LE(f.nChannels);
-    w.writeUint32LE(f.nSamplesPerSec);
-    w.writeUint32LE(f.nAvgBytesPerSec);
-    w.writeUint16LE(f.nBlockAlign);
-    w.writeUint16LE(f.wBitsPerSample);
+    writePcmFormat(w, f);
     endChunk(w, at);
 }
 
