@@ -17,7 +17,6 @@ inline constexpr std::uint32_t kIndexEntrySize = 16;
 inline constexpr std::uint32_t kPaletteSize = 1024;     // 256 RGB triples, padding, flag byte
 inline constexpr std::uint32_t kPaletteFlagByte = 1023;
 inline constexpr std::uint32_t kLookupTableSize = 65536;  // unpacked mode-3 table
-inline constexpr std::uint32_t kMaxVersion = 4;
 
 using Palette = std::array<std::uint8_t, kPaletteSize>;
 

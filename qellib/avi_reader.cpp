@@ -8,6 +8,7 @@
 
 #include "common/base/byte_reader.h"
 #include "common/lz/lz.h"
+#include "qeldrv32/core/frame_format.h"
 #include "qeldrv32/validate/frame_validator.h"
 #include "qellib/riff_chunks.h"
 
@@ -99,7 +100,8 @@ kelvra::Status readExtension(std::span<const std::uint8_t> strd, QelAviInfo& inf
     if (!magic || *magic != fourcc("QELX")) return makeError("the video stream's strd is not a 'QELX' extension");
     const auto version = r.readUint32LE();
     if (!version) return makeError("Qel extension ends before its version");
-    if (*version > kMaxVersion) return makeError("stream version " + std::to_string(*version) + " is above 4");
+    if (!qel::versionSupported(*version))
+        return makeError("stream version " + std::to_string(*version) + " is above " + std::to_string(qel::kMaxStreamVersion));
     info.version = *version;
 
     const auto branches = r.readUint32LE();

@@ -8,6 +8,7 @@
 
 #include "common/base/byte_writer.h"
 #include "common/base/file_io.h"
+#include "qeldrv32/core/frame_format.h"
 
 namespace qellib {
 
@@ -18,7 +19,9 @@ constexpr std::uint32_t kAvifInterleaved = 0x100;
 
 kelvra::Status checkContent(const QelAviContent& c) {
     const std::size_t frames = c.frames.size();
-    if (c.version > kMaxVersion) return kelvra::makeError("stream version " + std::to_string(c.version) + " is above 4");
+    if (!qel::versionSupported(c.version))
+        return kelvra::makeError("stream version " + std::to_string(c.version) + " is above " +
+                                 std::to_string(qel::kMaxStreamVersion));
     if (c.width == 0 || c.height == 0 || c.width > 0x7FFF || c.height > 0x7FFF)
         return kelvra::makeError("frame size " + std::to_string(c.width) + " x " + std::to_string(c.height) + " is out of range");
     if (c.rate == 0 || c.scale == 0) return kelvra::makeError("frame rate " + std::to_string(c.rate) + " / " + std::to_string(c.scale) + " is not a rate");
@@ -115,12 +118,7 @@ void writeExtension(kelvra::ByteWriter& w, const QelAviContent& c) {
 
 void writeWaveFormat(kelvra::ByteWriter& w, const QELWAVEFORMAT& f) {
     const std::size_t at = beginChunk(w, "strf");
-    w.writeUint16LE(f.wFormatTag);
-    w.writeUint16LE(f.nChannels);
-    w.writeUint32LE(f.nSamplesPerSec);
-    w.writeUint32LE(f.nAvgBytesPerSec);
-    w.writeUint16LE(f.nBlockAlign);
-    w.writeUint16LE(f.wBitsPerSample);
+    writePcmFormat(w, f);
     endChunk(w, at);
 }
 

@@ -72,18 +72,22 @@ kelvra::Result<WaveData> readWave(std::span<const std::uint8_t> file) {
     return wave;
 }
 
+void writePcmFormat(kelvra::ByteWriter& w, const QELWAVEFORMAT& f) {
+    w.writeUint16LE(f.wFormatTag);
+    w.writeUint16LE(f.nChannels);
+    w.writeUint32LE(f.nSamplesPerSec);
+    w.writeUint32LE(f.nAvgBytesPerSec);
+    w.writeUint16LE(f.nBlockAlign);
+    w.writeUint16LE(f.wBitsPerSample);
+}
+
 std::vector<std::uint8_t> buildWave(const QELWAVEFORMAT& format, std::span<const std::uint8_t> samples) {
     kelvra::ByteWriter w;
     w.writeText("RIFF");
     w.writeUint32LE(static_cast<std::uint32_t>(4 + 8 + 16 + 8 + samples.size() + (samples.size() & 1)));
     w.writeText("WAVEfmt ");
     w.writeUint32LE(16);
-    w.writeUint16LE(format.wFormatTag);
-    w.writeUint16LE(format.nChannels);
-    w.writeUint32LE(format.nSamplesPerSec);
-    w.writeUint32LE(format.nAvgBytesPerSec);
-    w.writeUint16LE(format.nBlockAlign);
-    w.writeUint16LE(format.wBitsPerSample);
+    writePcmFormat(w, format);
     w.writeText("data");
     w.writeUint32LE(static_cast<std::uint32_t>(samples.size()));
     w.writeBytes(samples);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 
+#include "common/base/byte_writer.h"
 #include "common/base/result.h"
 
 struct QELWAVEFORMAT {
@@ -25,5 +26,8 @@ inline constexpr std::uint16_t kWaveFormatPcm = 1;
 // Reads a PCM format from the start of a `fmt ` or `strf` chunk (16 bytes, or
 // 18 and more for WAVEFORMATEX) and checks that its fields agree.
 kelvra::Result<QELWAVEFORMAT> parsePcmFormat(std::span<const std::uint8_t> chunk);
+
+// Appends the format's 16 bytes, the layout parsePcmFormat reads.
+void writePcmFormat(kelvra::ByteWriter& w, const QELWAVEFORMAT& f);
 
 }  // namespace qellib

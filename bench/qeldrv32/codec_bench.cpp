@@ -5,12 +5,12 @@
 // ".../plain" so run_codec_bench.sh can print their ratios.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "common/cli/tool_messages.h"
 #include "common/lz/lz.h"
 #include "qeldrv32/core/tree_decoder.h"
 #include "qeldrv32/encode/demo_pattern.h"
@@ -22,6 +22,9 @@
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+
+constexpr const char* kTool = "qel_codec_bench";
+constexpr const char* kUsage = "usage: qel_codec_bench [--benchmark_... options, see --help]\n";
 
 constexpr std::uint32_t kW = 640, kH = 480;
 
@@ -144,28 +147,28 @@ std::size_t bitWalk(const std::uint8_t* s, std::uint8_t* out) {
     }
 }
 
-void treeModule(benchmark::State& st, bool delta) {
+// One prefix-code decoder over a demo stream; the items are its symbols.
+template <typename Decode>
+void treeDecoding(benchmark::State& st, bool delta, Decode decode) {
     static const Streams streams;
     const Bytes& s = delta ? streams.delta : streams.intra;
     Bytes out(std::size_t(kW) * kH + 4);
     std::size_t n = 0;
     for (auto _ : st) {
-        n = qel::treeDecode(s.data(), out.data(), out.size(), std::size_t(kW) * kH / 2);
+        n = decode(s.data(), out);
         benchmark::DoNotOptimize(out.data());
     }
     st.SetItemsProcessed(st.iterations() * std::int64_t(n));
 }
 
+void treeModule(benchmark::State& st, bool delta) {
+    treeDecoding(st, delta, [](const std::uint8_t* s, Bytes& out) {
+        return qel::treeDecode(s, out.data(), out.size(), std::size_t(kW) * kH / 2);
+    });
+}
+
 void treePlain(benchmark::State& st, bool delta) {
-    static const Streams streams;
-    const Bytes& s = delta ? streams.delta : streams.intra;
-    Bytes out(std::size_t(kW) * kH + 4);
-    std::size_t n = 0;
-    for (auto _ : st) {
-        n = bitWalk(s.data(), out.data());
-        benchmark::DoNotOptimize(out.data());
-    }
-    st.SetItemsProcessed(st.iterations() * std::int64_t(n));
+    treeDecoding(st, delta, [](const std::uint8_t* s, Bytes& out) { return bitWalk(s, out.data()); });
 }
 
 // Decode + draw (mode 2) of a whole frame; frames/s is the items rate.
@@ -227,13 +230,12 @@ void registerAll() {
 
 int main(int argc, char** argv) {
     auto module = qel::DriverModule::loadDefault();
-    if (!module) {
-        std::fprintf(stderr, "qel_codec_bench: %s\n", module.error().message.c_str());
-        return 1;
-    }
+    if (!module) return kelvra::cli::fail(kTool, module.error().message);
     g_module = *module;
     registerAll();
     benchmark::Initialize(&argc, argv);
+    // Initialize takes the options it knows; anything left is a mistake.
+    if (argc > 1) return kelvra::cli::usageError(kTool, std::string("unknown option ") + argv[1], kUsage);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     g_module.reset();

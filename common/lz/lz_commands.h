@@ -3,6 +3,9 @@
 // validator's walks) takes a command's parameter bytes, literal count, copy
 // offset and copy length from here. The format itself is described in lz.h.
 //
+// Writers of packed streams (the packer) build their commands with the
+// encode functions further down, the inverses of the same formulas.
+//
 // Three shapes of the same rule, for three kinds of caller:
 //   decodeForm<F>   the formulas, one per form, for loops that branch on the
 //                   op byte themselves;
@@ -165,6 +168,71 @@ inline Command decodeWithRow(const std::uint8_t* in) {
     return decodeWithRow(kOpRows[w >> 24], w);
 }
 
+// Encoding: the inverse of decodeForm, for writers of packed streams.
+// What each copy form can carry, read off its formulas.
+struct CopyReach {
+    std::size_t header = 0;
+    std::size_t minLength = 0;
+    std::size_t maxLength = 0;
+    std::size_t maxOffset = 0;
+};
+
+template <Form F>
+constexpr CopyReach reachOf(unsigned firstOp, unsigned lastOp) {
+    const Command least = decodeForm<F>(firstOp, 0, 0, 0);
+    const Command most = decodeForm<F>(lastOp, 0xFF, 0xFF, 0xFF);
+    return {most.header, least.length, most.length, most.offset};
+}
+
+inline constexpr CopyReach kShortCopyReach = reachOf<Form::ShortCopy>(0x00, 0x7F);
+inline constexpr CopyReach kMediumCopyReach = reachOf<Form::MediumCopy>(0x80, 0xBF);
+inline constexpr CopyReach kLongCopyReach = reachOf<Form::LongCopy>(0xC0, 0xDF);
+// The literals a copy command carries, and the most a run command carries.
+inline constexpr std::size_t kMaxCopyLiterals = 3;
+inline constexpr std::size_t kMaxRunLiterals = decodeForm<Form::LiteralRun>(0xFB, 0, 0, 0).literals;
+
+// The shortest copy form that carries `length` bytes from `offset` back
+// (length within kLongCopyReach.maxLength, offset within its maxOffset).
+constexpr Form copyFormFor(std::size_t length, std::size_t offset) {
+    if (length <= kShortCopyReach.maxLength && offset <= kShortCopyReach.maxOffset) return Form::ShortCopy;
+    if (length <= kMediumCopyReach.maxLength && offset <= kMediumCopyReach.maxOffset) return Form::MediumCopy;
+    return Form::LongCopy;
+}
+
+// Writes the copy command (op byte and parameter bytes) for `literals`
+// (0-3) literals, then a copy of `length` bytes from `offset` back, in the
+// shortest form that carries it; returns the bytes written (2 to 4).
+constexpr std::size_t encodeCopy(std::uint8_t* out, std::size_t literals, std::size_t offset,
+                                 std::size_t length) {
+    const std::size_t o = offset - 1;
+    switch (copyFormFor(length, offset)) {
+    case Form::ShortCopy:
+        out[0] = std::uint8_t(((o >> 3) & 0x60u) | ((length - 3) << 2) | literals);
+        out[1] = std::uint8_t(o & 0xFFu);
+        return 2;
+    case Form::MediumCopy:
+        out[0] = std::uint8_t(0x80u | (length - 4));
+        out[1] = std::uint8_t((literals << 6) | ((o >> 8) & 0x3Fu));
+        out[2] = std::uint8_t(o & 0xFFu);
+        return 3;
+    default: {
+        const std::size_t l = length - 5;
+        out[0] = std::uint8_t(0xC0u | ((o >> 12) & 0x10u) | ((l >> 6) & 0x0Cu) | literals);
+        out[1] = std::uint8_t((o >> 8) & 0xFFu);
+        out[2] = std::uint8_t(o & 0xFFu);
+        out[3] = std::uint8_t(l & 0xFFu);
+        return 4;
+    }
+    }
+}
+
+// The op byte of a run of `literals` literals (a multiple of 4, 4 to
+// kMaxRunLiterals).
+constexpr std::uint8_t encodeLiteralRun(std::size_t literals) { return std::uint8_t(0xE0u | ((literals - 4) >> 2)); }
+
+// The op byte of the end command carrying `literals` (0-3) last literals.
+constexpr std::uint8_t encodeEnd(std::size_t literals) { return std::uint8_t(0xFCu | literals); }
+
 namespace detail {
 
 // The table agrees with the formulas for every op byte and a spread of
@@ -184,6 +252,39 @@ constexpr bool rowsMatchFormulas() {
     return true;
 }
 static_assert(rowsMatchFormulas());
+
+// Encoding and decoding agree on every form's edges: a change to one side
+// that the other does not follow stops the build here.
+constexpr bool encodeMatchesDecode() {
+    constexpr std::size_t lengths[] = {3, 4, 5, 10, 11, 66, 67, 68, 255, 1027, 1028};
+    constexpr std::size_t offsets[] = {1, 2, 255, 256, 1024, 1025, 16383, 16384, 16385, 65536, 131071, 131072};
+    for (std::size_t lit = 0; lit <= kMaxCopyLiterals; ++lit)
+        for (std::size_t length : lengths)
+            for (std::size_t offset : offsets) {
+                const Form f = copyFormFor(length, offset);
+                const CopyReach r = f == Form::ShortCopy    ? kShortCopyReach
+                                    : f == Form::MediumCopy ? kMediumCopyReach
+                                                            : kLongCopyReach;
+                if (length < r.minLength) continue;  // too short for the form this distance needs
+                std::uint8_t b[4] = {};
+                const std::size_t n = encodeCopy(b, lit, offset, length);
+                const Command c = decodeCommand(b[0], b[1], b[2], b[3]);
+                if (formOf(b[0]) != f || n != c.header || c.literals != lit || c.offset != offset ||
+                    c.length != length || c.last)
+                    return false;
+            }
+    for (std::size_t lit = 4; lit <= kMaxRunLiterals; lit += 4) {
+        const Command c = decodeCommand(encodeLiteralRun(lit), 0, 0, 0);
+        if (formOf(encodeLiteralRun(lit)) != Form::LiteralRun || c.literals != lit || c.length) return false;
+    }
+    for (std::size_t lit = 0; lit <= kMaxCopyLiterals; ++lit) {
+        const Command c = decodeCommand(encodeEnd(lit), 0, 0, 0);
+        if (!c.last || c.literals != lit) return false;
+    }
+    return true;
+}
+static_assert(encodeMatchesDecode());
+static_assert(kLongCopyReach.maxLength == kLongestCopy);
 
 }  // namespace detail
 

@@ -6,13 +6,15 @@
 #include <cstring>
 
 #include "common/lz/lz.h"
+#include "common/lz/lz_commands.h"
 
 namespace kelvra::lz {
 
 namespace {
 
-constexpr std::size_t kWindow = 131072;
-constexpr std::size_t kMaxLength = 1028;
+// The farthest and longest copy the format carries (the long copy form).
+constexpr std::size_t kWindow = kLongCopyReach.maxOffset;
+constexpr std::size_t kMaxLength = kLongCopyReach.maxLength;
 constexpr int kHashBits = 16;
 
 struct Match {
@@ -23,14 +25,13 @@ struct Match {
 // The shortest copy worth a command at this distance: a command must be
 // shorter than the literals it replaces.
 std::size_t minLengthFor(std::size_t offset) {
-    if (offset <= 1024) return 3;
-    if (offset <= 16384) return 4;
-    return 5;
+    if (offset <= kShortCopyReach.maxOffset) return kShortCopyReach.minLength;
+    if (offset <= kMediumCopyReach.maxOffset) return kMediumCopyReach.minLength;
+    return kLongCopyReach.minLength;
 }
 
 std::size_t maxLengthFor(std::size_t offset) {
-    if (offset <= 16384) return kMaxLength;  // the 4-byte form reaches every distance here too
-    return offset <= kWindow ? kMaxLength : 0;
+    return offset <= kWindow ? kMaxLength : 0;  // the long form reaches every distance in the window
 }
 
 class Packer {
@@ -123,16 +124,19 @@ private:
     }
 
     static std::size_t commandSize(std::size_t length, std::size_t offset) {
-        if (length <= 10 && offset <= 1024) return 2;
-        if (length <= 67 && offset <= 16384) return 3;
-        return 4;
+        switch (copyFormFor(length, offset)) {
+        case Form::ShortCopy: return kShortCopyReach.header;
+        case Form::MediumCopy: return kMediumCopyReach.header;
+        default: return kLongCopyReach.header;
+        }
     }
 
-    // Sends pending literals in runs of four up to 112, keeping the last 0-3.
+    // Sends pending literals in runs of four up to the longest run, keeping
+    // the last 0-3 for the next copy or the end command.
     void flushLiteralRuns(std::size_t upTo) {
-        while (upTo - m_literalStart >= 4) {
-            std::size_t run = std::min<std::size_t>((upTo - m_literalStart) & ~std::size_t(3), 112);
-            m_out.push_back(static_cast<std::uint8_t>(0xE0 | ((run - 4) >> 2)));
+        while (upTo - m_literalStart > kMaxCopyLiterals) {
+            std::size_t run = std::min<std::size_t>((upTo - m_literalStart) & ~std::size_t(3), kMaxRunLiterals);
+            m_out.push_back(encodeLiteralRun(run));
             appendLiterals(run);
         }
     }
@@ -146,29 +150,16 @@ private:
     void emitMatch(std::size_t pos, const Match& m) {
         flushLiteralRuns(pos);
         const std::size_t lit = pos - m_literalStart;  // 0 to 3
-        const std::size_t o = m.offset - 1;
-        const std::size_t len = m.length;
-        if (len <= 10 && m.offset <= 1024) {
-            m_out.push_back(static_cast<std::uint8_t>(((o >> 3) & 0x60) | ((len - 3) << 2) | lit));
-            m_out.push_back(static_cast<std::uint8_t>(o & 0xFF));
-        } else if (len <= 67 && m.offset <= 16384) {
-            m_out.push_back(static_cast<std::uint8_t>(0x80 | (len - 4)));
-            m_out.push_back(static_cast<std::uint8_t>((lit << 6) | ((o >> 8) & 0x3F)));
-            m_out.push_back(static_cast<std::uint8_t>(o & 0xFF));
-        } else {
-            const std::size_t l = len - 5;
-            m_out.push_back(static_cast<std::uint8_t>(0xC0 | ((o >> 12) & 0x10) | ((l >> 6) & 0x0C) | lit));
-            m_out.push_back(static_cast<std::uint8_t>((o >> 8) & 0xFF));
-            m_out.push_back(static_cast<std::uint8_t>(o & 0xFF));
-            m_out.push_back(static_cast<std::uint8_t>(l & 0xFF));
-        }
+        std::uint8_t command[4];
+        const std::size_t size = encodeCopy(command, lit, m.offset, m.length);
+        m_out.insert(m_out.end(), command, command + size);
         appendLiterals(lit);
-        m_literalStart = pos + len;
+        m_literalStart = pos + m.length;
     }
 
     void emitEnd(std::size_t end) {
         const std::size_t lit = end - m_literalStart;
-        m_out.push_back(static_cast<std::uint8_t>(0xFC | lit));
+        m_out.push_back(encodeEnd(lit));
         appendLiterals(lit);
     }
 

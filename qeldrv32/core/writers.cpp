@@ -39,6 +39,18 @@ inline GroupIndices groupIndices(const std::uint8_t* luma, const std::uint8_t* c
     return {{(l & 0xFF) | c0, ((l >> 8) & 0xFF) | c0, ((l >> 16) & 0xFF) | c1, (l >> 24) | c1}};
 }
 
+// The table entries of a group's four pixels, in the width T the policy
+// assembles them in.
+template <typename P, typename T>
+struct GroupEntries {
+    T p[4];
+};
+template <typename P, typename T = std::uint64_t>
+inline GroupEntries<P, T> lookupGroup(const std::uint8_t* luma, const std::uint8_t* chroma, const std::uint8_t* t) {
+    const GroupIndices g = groupIndices(luma, chroma);
+    return {{T(P::entry(t, g.i[0])), T(P::entry(t, g.i[1])), T(P::entry(t, g.i[2])), T(P::entry(t, g.i[3]))}};
+}
+
 inline std::uint32_t dup8(std::uint32_t v) { return v | (v << 8); }
 inline std::uint32_t dup16(std::uint32_t v) { return v | (v << 16); }
 
@@ -48,8 +60,7 @@ struct Index8 {
     template <bool Dbl>
     static void group(std::uint8_t* out, const std::uint8_t* luma, const std::uint8_t* chroma,
                       const std::uint8_t* t) {
-        const GroupIndices g = groupIndices(luma, chroma);
-        const std::uint32_t p0 = t[g.i[0]], p1 = t[g.i[1]], p2 = t[g.i[2]], p3 = t[g.i[3]];
+        const auto [p0, p1, p2, p3] = lookupGroup<Index8, std::uint32_t>(luma, chroma, t).p;
         if constexpr (Dbl) {
             store<std::uint64_t>(out, std::uint64_t(dup8(p0) | (dup8(p1) << 16)) |
                                           (std::uint64_t(dup8(p2) | (dup8(p3) << 16)) << 32));
@@ -82,9 +93,7 @@ struct Rgb16 {
     template <bool Dbl>
     static void group(std::uint8_t* out, const std::uint8_t* luma, const std::uint8_t* chroma,
                       const std::uint8_t* t) {
-        const GroupIndices g = groupIndices(luma, chroma);
-        const std::uint64_t p0 = entry(t, g.i[0]), p1 = entry(t, g.i[1]);
-        const std::uint64_t p2 = entry(t, g.i[2]), p3 = entry(t, g.i[3]);
+        const auto [p0, p1, p2, p3] = lookupGroup<Rgb16>(luma, chroma, t).p;
         if constexpr (Dbl) {
             store<std::uint64_t>(out, dup16(std::uint32_t(p0)) | (std::uint64_t(dup16(std::uint32_t(p1))) << 32));
             store<std::uint64_t>(out + 8,
@@ -103,9 +112,7 @@ struct Rgb24 {
     template <bool Dbl>
     static void group(std::uint8_t* out, const std::uint8_t* luma, const std::uint8_t* chroma,
                       const std::uint8_t* t) {
-        const GroupIndices g = groupIndices(luma, chroma);
-        const std::uint64_t p0 = entry(t, g.i[0]), p1 = entry(t, g.i[1]);
-        const std::uint64_t p2 = entry(t, g.i[2]), p3 = entry(t, g.i[3]);
+        const auto [p0, p1, p2, p3] = lookupGroup<Rgb24>(luma, chroma, t).p;
         // The group's 3-byte pixels staged in 64-bit words, stored whole.
         if constexpr (Dbl) {
             store<std::uint64_t>(out, p0 | (p0 << 24) | (p1 << 48));
@@ -124,9 +131,7 @@ struct Rgb32 {
     template <bool Dbl>
     static void group(std::uint8_t* out, const std::uint8_t* luma, const std::uint8_t* chroma,
                       const std::uint8_t* t) {
-        const GroupIndices g = groupIndices(luma, chroma);
-        const std::uint64_t p0 = entry(t, g.i[0]), p1 = entry(t, g.i[1]);
-        const std::uint64_t p2 = entry(t, g.i[2]), p3 = entry(t, g.i[3]);
+        const auto [p0, p1, p2, p3] = lookupGroup<Rgb32>(luma, chroma, t).p;
         if constexpr (Dbl) {
             store<std::uint64_t>(out, p0 | (p0 << 32));
             store<std::uint64_t>(out + 8, p1 | (p1 << 32));

@@ -1,3 +1,5 @@
+// iffsub's commands (see iffsub_commands.h): options read through common/cli,
+// errors reported as "iffsub: message".
 #include "tools/iffsub/iffsub_commands.h"
 
 #include <algorithm>
@@ -8,6 +10,8 @@
 #include <optional>
 
 #include "common/base/file_io.h"
+#include "common/cli/arguments.h"
+#include "common/cli/tool_messages.h"
 #include "common/text/code_page_437.h"
 #include "sunvel/subtitles/subrip_convert.h"
 #include "sunvel/subtitles/subtitle_document.h"
@@ -20,6 +24,7 @@ using subtitles::FourCC;
 using subtitles::SubtitleDocument;
 using subtitles::SubtitleRecord;
 
+constexpr const char* kTool = "iffsub";
 constexpr const char* kUsage =
     "usage: iffsub langs FILE\n"
     "       iffsub dump FILE --lang CODE\n"
@@ -34,63 +39,106 @@ struct Options {
     std::optional<std::string> output;
 };
 
+int usageError(std::ostream& err, const std::string& message) {
+    return cli::usageError(err, kTool, message, kUsage);
+}
+
+int failed(std::ostream& err, const std::string& message) { return cli::fail(err, kTool, message); }
+
+// The command, its one file and its options; a usage error is printed with
+// the usage and gives nothing.
 std::optional<Options> parseArgs(const std::vector<std::string>& args, std::ostream& err) {
-    if (args.empty()) return std::nullopt;
+    if (args.empty()) {
+        usageError(err, "no command given");
+        return std::nullopt;
+    }
+    auto parsed = cli::Arguments::parse({args.begin() + 1, args.end()}, {"--lang", "--fps", "-o"}, {});
+    if (!parsed) {
+        usageError(err, parsed.error().message);
+        return std::nullopt;
+    }
     Options options;
     options.command = args[0];
-    std::vector<std::string> positional;
-    for (std::size_t i = 1; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        std::optional<std::string>* target = arg == "--lang" ? &options.lang
-                                             : arg == "--fps" ? &options.fps
-                                             : arg == "-o"    ? &options.output
-                                                              : nullptr;
-        if (target) {
-            if (i + 1 >= args.size()) {
-                err << "iffsub: " << arg << " needs a value\n";
-                return std::nullopt;
-            }
-            *target = args[++i];
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            err << "iffsub: unknown option " << arg << "\n";
+    for (const std::string& word : parsed->positional()) {
+        if (word.size() > 1 && word[0] == '-') {
+            usageError(err, "unknown option " + word);
             return std::nullopt;
-        } else {
-            positional.push_back(arg);
         }
     }
-    if (positional.size() != 1) return std::nullopt;
-    options.input = positional[0];
+    if (parsed->positional().size() != 1) {
+        usageError(err, options.command + " takes one file");
+        return std::nullopt;
+    }
+    options.input = parsed->positional()[0];
+    auto optional = [&](const char* name) {
+        auto value = parsed->text(name);
+        return value ? std::optional<std::string>(*value) : std::nullopt;
+    };
+    options.lang = optional("--lang");
+    options.fps = optional("--fps");
+    options.output = optional("-o");
     return options;
 }
 
 // Four printable characters; letters are taken as capitals, as the editor's
 // language box does.
-std::optional<FourCC> parseLanguage(const std::string& text, std::ostream& err) {
+kelvra::Result<FourCC> parseLanguage(const std::string& text) {
     bool printable = std::all_of(text.begin(), text.end(), [](char c) { return c > ' ' && c < 0x7F; });
-    if (text.size() != 4 || !printable) {
-        err << "iffsub: a language code is four letters, such as ENGL (got '" << text << "')\n";
-        return std::nullopt;
-    }
+    if (text.size() != 4 || !printable)
+        return kelvra::makeError("a language code is four letters, such as ENGL (got '" + text + "')");
     FourCC code{};
     for (std::size_t i = 0; i < 4; ++i) code[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[i])));
     return code;
 }
 
-std::optional<double> parseFps(const std::string& text, std::ostream& err) {
+kelvra::Result<double> parseFps(const std::string& text) {
     char* end = nullptr;
     double fps = std::strtod(text.c_str(), &end);
-    if (text.empty() || *end != '\0' || !std::isfinite(fps) || fps <= 0 || fps > subtitles::kMaxFrameRate) {
-        err << "iffsub: --fps takes a frame rate above 0 and up to 1000 (got '" << text << "')\n";
+    if (text.empty() || *end != '\0' || !std::isfinite(fps) || fps <= 0 || fps > subtitles::kMaxFrameRate)
+        return kelvra::makeError("--fps takes a frame rate above 0 and up to 1000 (got '" + text + "')");
+    return fps;
+}
+
+// The language dump names; a usage error when it is missing or unreadable.
+std::optional<FourCC> languageOption(const Options& options, std::ostream& err) {
+    if (!options.lang) {
+        usageError(err, options.command + " needs --lang");
         return std::nullopt;
     }
-    return fps;
+    auto code = parseLanguage(*options.lang);
+    if (!code) {
+        usageError(err, code.error().message);
+        return std::nullopt;
+    }
+    return *code;
+}
+
+// What export and import both take: --lang, --fps and -o.
+struct ConversionOptions {
+    FourCC code{};
+    double fps = 0;
+};
+
+std::optional<ConversionOptions> conversionOptions(const Options& options, std::ostream& err) {
+    if (!options.fps || !options.output) {
+        usageError(err, options.command + " needs --lang, --fps and -o");
+        return std::nullopt;
+    }
+    auto code = languageOption(options, err);
+    if (!code) return std::nullopt;
+    auto fps = parseFps(*options.fps);
+    if (!fps) {
+        usageError(err, fps.error().message);
+        return std::nullopt;
+    }
+    return ConversionOptions{*code, *fps};
 }
 
 void reportLines(std::ostream& err, const std::string& lines) {
     std::size_t start = 0;
     while (start <= lines.size()) {
         std::size_t end = lines.find('\n', start);
-        err << "iffsub: " << lines.substr(start, end == std::string::npos ? end : end - start) << "\n";
+        failed(err, lines.substr(start, end == std::string::npos ? end : end - start));
         if (end == std::string::npos) break;
         start = end + 1;
     }
@@ -126,7 +174,7 @@ std::optional<LanguageRecords> readLanguage(SubtitleDocument& doc, const std::st
         return std::nullopt;
     }
     if (!*chunk) {
-        err << "iffsub: " << file << " has no language '" << subtitles::toString(code) << "'\n";
+        failed(err, file + " has no language '" + subtitles::toString(code) + "'");
         return std::nullopt;
     }
     const std::string where = file + ": language '" + subtitles::toString(code) + "': ";
@@ -134,18 +182,18 @@ std::optional<LanguageRecords> readLanguage(SubtitleDocument& doc, const std::st
     LanguageRecords result;
     if ((*chunk)->cutShort) {
         std::size_t whole = subtitles::wholeRecordsLength(bytes);
-        err << "iffsub: " << where << "the file ends after " << bytes.size() << " of its " << (*chunk)->declaredSize
-            << " bytes; only its whole records are read\n";
+        failed(err, where + "the file ends after " + std::to_string(bytes.size()) + " of its " +
+                        std::to_string((*chunk)->declaredSize) + " bytes; only its whole records are read");
         bytes.resize(whole);
         result.incomplete = true;
     }
     for (const subtitles::RecordProblem& problem : subtitles::findRecordProblems(bytes)) {
-        err << "iffsub: " << where << subtitles::describeRecordProblem(problem) << "\n";
+        failed(err, where + subtitles::describeRecordProblem(problem));
         result.malformed = true;
     }
     if (bytes.size() > subtitles::kMaxRecordBytes) {
-        err << "iffsub: " << where << bytes.size() << " bytes of records, more than the " << subtitles::kMaxRecordBytes
-            << " the editor's list takes\n";
+        failed(err, where + std::to_string(bytes.size()) + " bytes of records, more than the " +
+                        std::to_string(subtitles::kMaxRecordBytes) + " the editor's list takes");
         result.malformed = true;
     }
     result.records = subtitles::decodeRecords(bytes);
@@ -162,8 +210,7 @@ int runLangs(const Options& options, std::ostream& out, std::ostream& err) {
 // Every record that can be read is listed; faults are reported and make the
 // exit status 1.
 int runDump(const Options& options, std::ostream& out, std::ostream& err) {
-    if (!options.lang) return kExitUsage;
-    auto code = parseLanguage(*options.lang, err);
+    auto code = languageOption(options, err);
     if (!code) return kExitUsage;
     SubtitleDocument doc;
     auto language = readLanguage(doc, options.input, *code, err);
@@ -182,47 +229,37 @@ void reportNotes(std::ostream& err, const std::string& source, const std::vector
         if (note.line > 0)
             err << source << ":" << note.line << ": " << note.text << "\n";
         else
-            err << "iffsub: " << note.text << "\n";
+            failed(err, note.text);
     }
 }
 
 // Malformed records write nothing; a language the file's end cut is
 // exported as far as its whole records go, with status 1 for what was lost.
 int runExport(const Options& options, std::ostream& err) {
-    if (!options.lang || !options.fps || !options.output) return kExitUsage;
-    auto code = parseLanguage(*options.lang, err);
-    auto fps = parseFps(*options.fps, err);
-    if (!code || !fps) return kExitUsage;
+    auto conversion = conversionOptions(options, err);
+    if (!conversion) return kExitUsage;
     SubtitleDocument doc;
-    auto language = readLanguage(doc, options.input, *code, err);
+    auto language = readLanguage(doc, options.input, conversion->code, err);
     if (!language) return kExitFailed;
-    if (language->malformed) {
-        err << "iffsub: " << options.input << ": nothing exported\n";
-        return kExitFailed;
-    }
-    subtitles::SubRipExport exported = subtitles::exportSubRip(language->records, *fps);
+    if (language->malformed) return failed(err, options.input + ": nothing exported");
+    subtitles::SubRipExport exported = subtitles::exportSubRip(language->records, conversion->fps);
     reportNotes(err, options.input, exported.notes);
     if (auto written = writeText(*options.output, exported.text); !written) {
-        err << "iffsub: " << written.error().message << "\n";
-        return kExitFailed;
+        return failed(err, written.error().message);
     }
     return language->incomplete ? kExitFailed : kExitOk;
 }
 
 int runImport(const Options& options, std::ostream& err) {
-    if (!options.lang || !options.fps || !options.output) return kExitUsage;
-    auto code = parseLanguage(*options.lang, err);
-    auto fps = parseFps(*options.fps, err);
-    if (!code || !fps) return kExitUsage;
+    auto conversion = conversionOptions(options, err);
+    if (!conversion) return kExitUsage;
     auto source = readWholeFile(options.input);
     if (!source) {
-        err << "iffsub: " << source.error().message << "\n";
-        return kExitFailed;
+        return failed(err, source.error().message);
     }
-    auto imported = subtitles::importSubRip({reinterpret_cast<const char*>(source->data()), source->size()}, *fps);
+    auto imported = subtitles::importSubRip({reinterpret_cast<const char*>(source->data()), source->size()}, conversion->fps);
     if (!imported) {
-        err << "iffsub: " << options.input << ": " << imported.error().message << "\n";
-        return kExitFailed;
+        return failed(err, options.input + ": " + imported.error().message);
     }
     reportNotes(err, options.input, imported->notes);
 
@@ -241,12 +278,11 @@ int runImport(const Options& options, std::ostream& err) {
     if (!doc.damageReport().empty()) reportLines(err, doc.damageReport());
     // The records are replaced whole, so the old ones are not read: even a
     // language whose stored records are damaged can be replaced.
-    doc.adoptLanguage(*code);
+    doc.adoptLanguage(conversion->code);
     doc.list().clear();
     for (const SubtitleRecord& record : imported->records) {
         if (auto added = doc.list().append(record.frame, record.text); !added) {
-            err << "iffsub: " << options.input << ": " << added.error().message << "\n";
-            return kExitFailed;
+            return failed(err, options.input + ": " + added.error().message);
         }
     }
     doc.setModified(true);
@@ -261,19 +297,12 @@ int runImport(const Options& options, std::ostream& err) {
 
 int runIffsub(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     auto options = parseArgs(args, err);
-    int status = kExitUsage;
-    if (options) {
-        if (options->command == "langs")
-            status = runLangs(*options, out, err);
-        else if (options->command == "dump")
-            status = runDump(*options, out, err);
-        else if (options->command == "export")
-            status = runExport(*options, err);
-        else if (options->command == "import")
-            status = runImport(*options, err);
-    }
-    if (status == kExitUsage) err << kUsage;
-    return status;
+    if (!options) return kExitUsage;
+    if (options->command == "langs") return runLangs(*options, out, err);
+    if (options->command == "dump") return runDump(*options, out, err);
+    if (options->command == "export") return runExport(*options, err);
+    if (options->command == "import") return runImport(*options, err);
+    return usageError(err, "unknown command \"" + options->command + "\"");
 }
 
 }  // namespace kelvra::iffsub

@@ -10,11 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "common/cli/tool_messages.h"
+
 namespace kelvra::iffsub {
 
 inline constexpr int kExitOk = 0;
-inline constexpr int kExitFailed = 1;
-inline constexpr int kExitUsage = 2;
+inline constexpr int kExitFailed = cli::kFailed;
+inline constexpr int kExitUsage = cli::kBadUsage;
 
 int runIffsub(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
