@@ -14,6 +14,7 @@
 #include "common/base/file_io.h"
 #include "common/cli/arguments.h"
 #include "common/cli/tool_messages.h"
+#include "qeldrv32/core/frame_format.h"
 #include "qellib/avi_writer.h"
 #include "qellib/wave_file.h"
 #include "tools/qelenc/image_input.h"
@@ -87,7 +88,8 @@ std::string parseArguments(int argc, char** argv, Settings& s) {
         if (n) s.options.branchStarts.push_back(n);
     }
     if (a.has("--version")) {
-        if (!parseNumber(text("--version"), n) || n > 4) return "--version takes 0 to 4";
+        if (!parseNumber(text("--version"), n) || !qel::versionSupported(n))
+            return "--version takes 0 to " + std::to_string(qel::kMaxStreamVersion);
         s.options.version = n;
     }
     if (a.has("--keyint")) {
