@@ -10,17 +10,14 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz/support/invariant.h"
 #include "ludex/pif_file.h"
 
 namespace {
 
 using namespace kelvra::ludex;
 
-void require(bool holds, const char* what) {
-    if (holds) return;
-    std::fprintf(stderr, "invariant broken: %s\n", what);
-    std::abort();
-}
+using kelvra::fuzz::require;
 
 bool endsInBlank(const std::string& text) { return !text.empty() && (text.back() == ' ' || text.back() == '\t'); }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/process/command_line.h"
+#include "fuzz/support/invariant.h"
 
 namespace {
 
@@ -18,11 +19,7 @@ using kelvra::process::splitArguments;
 using kelvra::process::splitCommandLine;
 using Arguments = std::vector<std::string>;
 
-void require(bool holds, const char* what) {
-    if (holds) return;
-    std::fprintf(stderr, "invariant broken: %s\n", what);
-    std::abort();
-}
+using kelvra::fuzz::require;
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 

@@ -13,6 +13,7 @@
 #include "common/text/code_page_1252.h"
 #include "common/registry/key_path.h"
 #include "common/registry/reg_parse.h"
+#include "fuzz/support/invariant.h"
 
 namespace {
 
@@ -20,11 +21,7 @@ using namespace kelvra::registry;
 using kelvra::text::utf8ToWindows1252;
 using kelvra::text::windows1252ToUtf8;
 
-void require(bool holds, const char* what) {
-    if (holds) return;
-    std::fprintf(stderr, "invariant broken: %s\n", what);
-    std::abort();
-}
+using kelvra::fuzz::require;
 
 // Every byte means one character, so the trip through UTF-8 is lossless;
 // and any UTF-8 the reverse accepts must come back unchanged.

@@ -8,16 +8,13 @@
 #include <string_view>
 
 #include "common/wine/wine_registry_file.h"
+#include "fuzz/support/invariant.h"
 
 namespace {
 
 using namespace kelvra::wine;
 
-void require(bool holds, const char* what) {
-    if (holds) return;
-    std::fprintf(stderr, "invariant broken: %s\n", what);
-    std::abort();
-}
+using kelvra::fuzz::require;
 
 bool sameKeys(const WineRegistryFile& a, const WineRegistryFile& b) {
     if (a.keys.size() != b.keys.size()) return false;

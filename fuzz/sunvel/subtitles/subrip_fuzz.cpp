@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "fuzz/support/invariant.h"
 #include "sunvel/subtitles/subrip_convert.h"
 #include "sunvel/subtitles/subtitle_list.h"
 
@@ -15,11 +16,7 @@ namespace {
 
 using namespace kelvra::subtitles;
 
-void require(bool holds, const char* what) {
-    if (holds) return;
-    std::fprintf(stderr, "invariant broken: %s\n", what);
-    std::abort();
-}
+using kelvra::fuzz::require;
 
 constexpr double kFrameRates[] = {25, 29.97, 23.976, 15, 1000, 0.5, 60, 1};
 

@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "fuzz/support/invariant.h"
 #include "sunvel/subtitles/render_subtitle.h"
 #include "sunvel/subtitles/subtitle_document.h"
 
@@ -37,11 +38,7 @@ private:
     int m_fd;
 };
 
-void require(bool holds, const char* what) {
-    if (holds) return;
-    std::fprintf(stderr, "invariant broken: %s\n", what);
-    std::abort();
-}
+using kelvra::fuzz::require;
 
 std::vector<std::uint8_t> recordsOf(const SubtitleList& list) { return {list.records().begin(), list.records().end()}; }
 
