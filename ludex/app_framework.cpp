@@ -1,3 +1,4 @@
+// The small application framework Ludex is written against: the code behind app_framework.h.
 #include "ludex/app_framework.h"
 
 #include <QApplication>

@@ -1,3 +1,4 @@
+// The application title: the code behind app_title.h.
 #include "ludex/app_title.h"
 
 #include <system_error>

@@ -1,3 +1,4 @@
+// The DOSBox command line that runs a shortcut's program: the code behind dosbox_command.h.
 #include "ludex/dosbox_command.h"
 
 #include "common/dosdrive/dos_path.h"

@@ -1,3 +1,4 @@
+// Starting the game's shortcut in Ludex's place: the code behind dosbox_launch.h.
 #include "ludex/dosbox_launch.h"
 
 #include <cerrno>

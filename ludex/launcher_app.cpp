@@ -1,3 +1,4 @@
+// Ludex's application object: the code behind launcher_app.h.
 #include "ludex/launcher_app.h"
 
 #include <filesystem>

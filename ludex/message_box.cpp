@@ -1,3 +1,4 @@
+// The message box of Ludex's framework: the code behind message_box.h.
 #include "ludex/message_box.h"
 
 #include <QApplication>

@@ -1,3 +1,4 @@
+// What Ludex says when the game's shortcut is missing: the code behind messages.h.
 #include "ludex/messages.h"
 
 #include "common/text/code_page_1252.h"

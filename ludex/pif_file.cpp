@@ -1,3 +1,4 @@
+// Reading a program information file (.pif): the code behind pif_file.h.
 #include "ludex/pif_file.h"
 
 #include <string_view>

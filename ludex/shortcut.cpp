@@ -1,3 +1,4 @@
+// The desktop shortcut Ludex starts: the code behind shortcut.h.
 #include "ludex/shortcut.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// Whole-file reading and safe whole-file writing: the code behind file_io.h.
 #include "common/base/file_io.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// Finding host files by names that may differ from them in case: the code behind case_resolve.h.
 #include "common/dosdrive/case_resolve.h"
 
 #include <system_error>

@@ -1,3 +1,4 @@
+// Splitting a DOS or Windows path: the code behind dos_path.h.
 #include "common/dosdrive/dos_path.h"
 
 namespace kelvra::dosdrive {

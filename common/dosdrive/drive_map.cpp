@@ -1,3 +1,4 @@
+// The DOS drive letters of the suite: the code behind drive_map.h.
 #include "common/dosdrive/drive_map.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// Where the suite keeps its per-user state (drives, registry): the code behind kelvra_home.h.
 #include "common/dosdrive/kelvra_home.h"
 
 #include <cstdlib>

@@ -1,3 +1,5 @@
+// Starting a program (never through a shell) and waiting for it while the caller keeps its own
+// events going: the code behind child_process.h.
 #include "common/process/child_process.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// Splitting a Windows command line into arguments as Windows does: the code behind command_line.h.
 #include "common/process/command_line.h"
 
 namespace kelvra::process {

@@ -1,3 +1,5 @@
+// Turning a Windows command line into what to start on the host: the code behind
+// program_resolve.h.
 #include "common/process/program_resolve.h"
 
 #include <unistd.h>

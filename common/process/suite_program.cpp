@@ -1,3 +1,4 @@
+// The suite's own programs started by their Windows names: the code behind suite_program.h.
 #include "common/process/suite_program.h"
 
 #include <system_error>

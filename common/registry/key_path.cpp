@@ -1,3 +1,4 @@
+// Key names and paths: the code behind key_path.h.
 #include "common/registry/key_path.h"
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// The text encodings a .reg file comes in: the code behind reg_encoding.h.
 #include "common/registry/reg_encoding.h"
 
 #include "common/registry/reg_types.h"

@@ -1,3 +1,4 @@
+// Writing keys of the store as a REGEDIT4 .reg file: the code behind reg_export.h.
 #include "common/registry/reg_export.h"
 
 #include <cstdio>

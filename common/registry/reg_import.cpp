@@ -1,3 +1,4 @@
+// Reading a REGEDIT4 .reg file into the store: the code behind reg_import.h.
 #include "common/registry/reg_import.h"
 
 #include "common/base/file_io.h"

@@ -1,3 +1,4 @@
+// The vocabulary of the registry store: the code behind reg_types.h.
 #include "common/registry/reg_types.h"
 
 namespace kelvra::registry {

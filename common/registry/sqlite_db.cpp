@@ -1,3 +1,4 @@
+// A thin owner of an SQLite connection and its prepared statements: the code behind sqlite_db.h.
 #include "common/registry/sqlite_db.h"
 
 namespace kelvra::registry {

@@ -1,3 +1,4 @@
+// The registry of the suite: the code behind store.h.
 #include "common/registry/store.h"
 
 #include <sqlite3.h>

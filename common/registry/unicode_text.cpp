@@ -1,3 +1,5 @@
+// UTF-8 and UTF-16LE, the two encodings of Unicode text the registry meets: the code behind
+// unicode_text.h.
 #include "common/registry/unicode_text.h"
 
 namespace kelvra::registry {

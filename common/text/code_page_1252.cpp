@@ -1,3 +1,4 @@
+// Windows code page 1252: the code behind code_page_1252.h.
 #include "common/text/code_page_1252.h"
 
 #include <array>

@@ -1,3 +1,5 @@
+// Code page 437, the OEM character set subtitle text is stored in: the code behind
+// code_page_437.h.
 #include "common/text/code_page_437.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// UTF-8 encoding and strict decoding of single characters: the code behind utf8.h.
 #include "common/text/utf8.h"
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// One registry for Windows programs and the suite: the code behind registry_bridge.h.
 #include "common/wine/registry_bridge.h"
 
 #include <array>

@@ -1,3 +1,5 @@
+// The "Software" branch of one registry root as a plain tree of keys and typed values: the code
+// behind software_tree.h.
 #include "common/wine/software_tree.h"
 
 #include <algorithm>

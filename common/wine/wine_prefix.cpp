@@ -1,3 +1,4 @@
+// Wine as the suite runs it: the code behind wine_prefix.h.
 #include "common/wine/wine_prefix.h"
 
 #include <unistd.h>

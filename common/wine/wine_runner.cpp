@@ -1,3 +1,4 @@
+// Starting a command line the way the suite starts every program: the code behind wine_runner.h.
 #include "common/wine/wine_runner.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// Host-side loading of the decompressor module: the code behind driver_module.h.
 #include "qeldrv32/host/driver_module.h"
 
 #include <cstdlib>

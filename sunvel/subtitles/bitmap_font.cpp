@@ -1,3 +1,4 @@
+// A subtitle bitmap font read from its resource: the code behind bitmap_font.h.
 #include "sunvel/subtitles/bitmap_font.h"
 
 #include <cstring>

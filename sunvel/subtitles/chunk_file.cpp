@@ -1,3 +1,4 @@
+// The chunk-file layer under the subtitle files: the code behind chunk_file.h.
 #include "sunvel/subtitles/chunk_file.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// The chunk-file layer's own failures: the code behind chunk_file_error.h.
 #include "sunvel/subtitles/chunk_file_error.h"
 
 namespace kelvra::subtitles {

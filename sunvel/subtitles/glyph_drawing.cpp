@@ -1,3 +1,4 @@
+// The small drawing kit the subtitle band is drawn with: the code behind glyph_drawing.h.
 #include "sunvel/subtitles/glyph_drawing.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Drawing one subtitle record into the band under the movie: the code behind render_subtitle.h.
 #include "sunvel/subtitles/render_subtitle.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// SubRip (.srt) text: the code behind subrip.h.
 #include "sunvel/subtitles/subrip.h"
 
 #include <cstdio>

@@ -1,3 +1,5 @@
+// Conversion between one language's subtitle records and SubRip text: the code behind
+// subrip_convert.h.
 #include "sunvel/subtitles/subrip_convert.h"
 
 #include <algorithm>

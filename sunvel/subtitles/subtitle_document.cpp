@@ -1,3 +1,5 @@
+// The subtitle document the editor works on and the player reads: the code behind
+// subtitle_document.h.
 #include "sunvel/subtitles/subtitle_document.h"
 
 #include <algorithm>

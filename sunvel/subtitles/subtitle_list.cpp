@@ -1,3 +1,4 @@
+// The subtitle list: the code behind subtitle_list.h.
 #include "sunvel/subtitles/subtitle_list.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// Cutting subtitle text into a line that fits a width: the code behind wrap_line.h.
 #include "sunvel/subtitles/wrap_line.h"
 
 namespace kelvra::subtitles {

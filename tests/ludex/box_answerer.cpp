@@ -1,3 +1,4 @@
+// Answers the message boxes a test opens: the code behind box_answerer.h.
 #include "tests/ludex/box_answerer.h"
 
 #include <QAbstractButton>

@@ -1,3 +1,4 @@
+// The one QApplication of a Qt test program: the code behind qt_test_environment.h.
 #include "tests/support/qt_test_environment.h"
 
 #include <QDir>

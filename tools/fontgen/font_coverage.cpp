@@ -1,3 +1,5 @@
+// Which character codes the subtitle fonts draw, and the widths fixed for some of them: the code
+// behind font_coverage.h.
 #include "tools/fontgen/font_coverage.h"
 
 namespace kelvra::fontgen {

@@ -1,3 +1,5 @@
+// Rasterising one character of an outline font into a subtitle glyph: the code behind
+// glyph_raster.h.
 #include "tools/fontgen/glyph_raster.h"
 
 #include <algorithm>

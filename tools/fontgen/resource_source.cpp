@@ -1,3 +1,5 @@
+// Lays the glyphs out in the subtitle font resource format and writes them: the code behind
+// resource_source.h.
 #include "tools/fontgen/resource_source.h"
 
 #include <cstdio>

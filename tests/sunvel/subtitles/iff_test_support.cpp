@@ -1,3 +1,4 @@
+// Test support for the subtitle tests: the code behind iff_test_support.h.
 #include "tests/sunvel/subtitles/iff_test_support.h"
 
 #include <algorithm>

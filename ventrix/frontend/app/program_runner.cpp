@@ -1,3 +1,4 @@
+// Running the command line of exec, play or remove: the code behind program_runner.h.
 #include "ventrix/frontend/app/program_runner.h"
 
 #include <cstdio>
