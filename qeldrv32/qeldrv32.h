@@ -45,7 +45,7 @@ struct QelDriverHeader {
 
 }  // extern "C"
 
-namespace qel {
+namespace kelvra::qeldrv32 {
 
 inline constexpr std::uint32_t kHeaderMagic = 4;
 inline constexpr const char* kHeaderSymbol = "qeldrv32_header";
@@ -125,4 +125,4 @@ constexpr RegionSizes stateRegionSizes(std::uint32_t width, std::uint32_t height
     return s;
 }
 
-}  // namespace qel
+}  // namespace kelvra::qeldrv32

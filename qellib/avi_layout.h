@@ -10,7 +10,7 @@
 
 #include "qellib/wave_format.h"
 
-namespace qellib {
+namespace kelvra::qellib {
 
 inline constexpr std::uint32_t kIndexKeyFrame = 0x10;  // idx1 flag of an intra frame
 inline constexpr std::uint32_t kIndexEntrySize = 16;
@@ -66,4 +66,4 @@ inline bool isIntraFrame(const std::uint8_t* frame, std::size_t size) {
     return size >= 4 && frame[0] == 0 && frame[1] == 0 && frame[2] == 0 && frame[3] == 0;
 }
 
-}  // namespace qellib
+}  // namespace kelvra::qellib

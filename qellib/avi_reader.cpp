@@ -12,7 +12,7 @@
 #include "qeldrv32/validate/frame_validator.h"
 #include "qellib/riff_chunks.h"
 
-namespace qellib {
+namespace kelvra::qellib {
 
 namespace {
 
@@ -88,7 +88,7 @@ kelvra::Result<VideoFormat> readVideoFormat(std::span<const std::uint8_t> format
     if (width <= 0 || height <= 0)
         return makeError("video size " + std::to_string(width) + " x " + std::to_string(height) + " is not positive");
     VideoFormat video{static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)};
-    if (auto ok = qel::validateDimensions(video.width, video.height); !ok) return ok.error();
+    if (auto ok = qeldrv32::validate::validateDimensions(video.width, video.height); !ok) return ok.error();
     return video;
 }
 
@@ -100,8 +100,8 @@ kelvra::Status readExtension(std::span<const std::uint8_t> strd, QelAviInfo& inf
     if (!magic || *magic != fourcc("QELX")) return makeError("the video stream's strd is not a 'QELX' extension");
     const auto version = r.readUint32LE();
     if (!version) return makeError("Qel extension ends before its version");
-    if (!qel::versionSupported(*version))
-        return makeError("stream version " + std::to_string(*version) + " is above " + std::to_string(qel::kMaxStreamVersion));
+    if (!qeldrv32::core::versionSupported(*version))
+        return makeError("stream version " + std::to_string(*version) + " is above " + std::to_string(qeldrv32::core::kMaxStreamVersion));
     info.version = *version;
 
     const auto branches = r.readUint32LE();
@@ -299,4 +299,4 @@ kelvra::Result<QelAviInfo> readQelAvi(std::span<const std::uint8_t> file) {
     return info;
 }
 
-}  // namespace qellib
+}  // namespace kelvra::qellib

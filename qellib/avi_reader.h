@@ -11,8 +11,8 @@
 #include "common/base/result.h"
 #include "qellib/avi_layout.h"
 
-namespace qellib {
+namespace kelvra::qellib {
 
 kelvra::Result<QelAviInfo> readQelAvi(std::span<const std::uint8_t> file);
 
-}  // namespace qellib
+}  // namespace kelvra::qellib

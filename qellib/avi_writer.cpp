@@ -10,7 +10,7 @@
 #include "common/base/file_io.h"
 #include "qeldrv32/core/frame_format.h"
 
-namespace qellib {
+namespace kelvra::qellib {
 
 namespace {
 
@@ -19,9 +19,9 @@ constexpr std::uint32_t kAvifInterleaved = 0x100;
 
 kelvra::Status checkContent(const QelAviContent& c) {
     const std::size_t frames = c.frames.size();
-    if (!qel::versionSupported(c.version))
+    if (!qeldrv32::core::versionSupported(c.version))
         return kelvra::makeError("stream version " + std::to_string(c.version) + " is above " +
-                                 std::to_string(qel::kMaxStreamVersion));
+                                 std::to_string(qeldrv32::core::kMaxStreamVersion));
     if (c.width == 0 || c.height == 0 || c.width > 0x7FFF || c.height > 0x7FFF)
         return kelvra::makeError("frame size " + std::to_string(c.width) + " x " + std::to_string(c.height) + " is out of range");
     if (c.rate == 0 || c.scale == 0) return kelvra::makeError("frame rate " + std::to_string(c.rate) + " / " + std::to_string(c.scale) + " is not a rate");
@@ -233,4 +233,4 @@ kelvra::Status writeQelAvi(const std::filesystem::path& path, const QelAviConten
     return kelvra::writeFileAtomically(path, *bytes);
 }
 
-}  // namespace qellib
+}  // namespace kelvra::qellib

@@ -10,7 +10,7 @@
 #include "common/base/result.h"
 #include "qellib/avi_layout.h"
 
-namespace qellib {
+namespace kelvra::qellib {
 
 // The whole file; refuses content that breaks the layout's rules (branch
 // starts, palette numbers, one audio chunk a frame, empty frames, 4 GB).
@@ -19,4 +19,4 @@ kelvra::Result<std::vector<std::uint8_t>> buildQelAvi(const QelAviContent& conte
 // buildQelAvi, written so that a failure leaves any earlier file in place.
 kelvra::Status writeQelAvi(const std::filesystem::path& path, const QelAviContent& content);
 
-}  // namespace qellib
+}  // namespace kelvra::qellib

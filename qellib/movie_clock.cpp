@@ -5,7 +5,7 @@
 #include <chrono>
 #include <thread>
 
-namespace qellib {
+namespace kelvra::qellib {
 
 namespace {
 // Sleep in short steps so a clock that follows the sound is re-read often.
@@ -91,4 +91,4 @@ bool FramePacer::await(std::uint32_t frame) {
     return false;
 }
 
-}  // namespace qellib
+}  // namespace kelvra::qellib

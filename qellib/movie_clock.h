@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace qellib {
+namespace kelvra::qellib {
 
 class MovieClock {
 public:
@@ -81,4 +81,4 @@ private:
     std::uint32_t m_baseFrame = 0;
 };
 
-}  // namespace qellib
+}  // namespace kelvra::qellib

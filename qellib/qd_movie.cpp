@@ -7,11 +7,11 @@
 #include "qellib/wave_stream_handler.h"
 
 struct QDMOVIE::Playback {
-    qellib::SteadyClock steady;
-    qellib::MovieClock* wall = nullptr;
-    std::unique_ptr<qellib::SoundDevice> ownDevice;
-    std::unique_ptr<qellib::SoundClock> soundClock;
-    std::unique_ptr<qellib::FramePacer> pacer;
+    kelvra::qellib::SteadyClock steady;
+    kelvra::qellib::MovieClock* wall = nullptr;
+    std::unique_ptr<kelvra::qellib::SoundDevice> ownDevice;
+    std::unique_ptr<kelvra::qellib::SoundClock> soundClock;
+    std::unique_ptr<kelvra::qellib::FramePacer> pacer;
 };
 
 void* QDMOVIE::operator new(std::size_t size) { return ::operator new(size); }
@@ -36,21 +36,21 @@ int QDMOVIE::init(void* sound, void* soundBuffer, __STREAMHANDLER* handler, int)
     if (!silent && !ownDevice && (!sound || !soundBuffer)) return 0;
     const bool audio = handler->dwFlags & __STREAMHANDLER::kFlagAudio;
     if (audio && !silent) {
-        qellib::AudioSink* sink = nullptr;
+        kelvra::qellib::AudioSink* sink = nullptr;
         if (ownDevice) {
-            auto device = qellib::SoundDevice::open(handler->wfAudio);
+            auto device = kelvra::qellib::SoundDevice::open(handler->wfAudio);
             if (!device) return 0;
             playback->ownDevice = std::move(*device);
             sink = playback->ownDevice.get();
         } else {
-            sink = static_cast<qellib::AudioSink*>(sound);
+            sink = static_cast<kelvra::qellib::AudioSink*>(sound);
         }
-        playback->soundClock = std::make_unique<qellib::SoundClock>(*sink, *playback->wall);
+        playback->soundClock = std::make_unique<kelvra::qellib::SoundClock>(*sink, *playback->wall);
     }
-    const std::uint32_t micros = handler->nMicrosPerFrame ? handler->nMicrosPerFrame : qellib::kDefaultWaveMicrosPerFrame;
-    qellib::MovieClock& clock = playback->soundClock ? static_cast<qellib::MovieClock&>(*playback->soundClock)
+    const std::uint32_t micros = handler->nMicrosPerFrame ? handler->nMicrosPerFrame : kelvra::qellib::kDefaultWaveMicrosPerFrame;
+    kelvra::qellib::MovieClock& clock = playback->soundClock ? static_cast<kelvra::qellib::MovieClock&>(*playback->soundClock)
                                                      : *playback->wall;
-    playback->pacer = std::make_unique<qellib::FramePacer>(clock, micros);
+    playback->pacer = std::make_unique<kelvra::qellib::FramePacer>(clock, micros);
     m_playback = std::move(playback);
     return 1;
 }
@@ -67,7 +67,7 @@ void QDMOVIE::resetFrameTiming() {
 
 void QDMOVIE::queueSound(const void* data, int size) {
     // A track may switch the tag per frame; only PCM reaches the device.
-    if (size > 0 && m_playback->soundClock && pHandler->wfAudio.wFormatTag == qellib::kWaveFormatPcm)
+    if (size > 0 && m_playback->soundClock && pHandler->wfAudio.wFormatTag == kelvra::qellib::kWaveFormatPcm)
         m_playback->soundClock->queue(data, static_cast<std::size_t>(size));
 }
 

@@ -41,7 +41,7 @@ public:
 
     // Replaces the wall clock that pacing and the sound clock run on (not
     // owned; null restores the real one). Takes effect at the next init.
-    void setClock(qellib::MovieClock* clock) { m_externalClock = clock; }
+    void setClock(kelvra::qellib::MovieClock* clock) { m_externalClock = clock; }
 
     static constexpr int kShowDecodeOnly = 1;  // flag bit 0 of showFrame
     // End word after play.
@@ -75,5 +75,5 @@ private:
 
     struct Playback;
     std::unique_ptr<Playback> m_playback;
-    qellib::MovieClock* m_externalClock = nullptr;
+    kelvra::qellib::MovieClock* m_externalClock = nullptr;
 };

@@ -19,7 +19,7 @@
 #include "common/base/result.h"
 #include "qeldrv32/host/driver_module.h"
 
-namespace qellib {
+namespace kelvra::qellib {
 
 // Front-end codes beside the module's 1..8.
 inline constexpr std::uint32_t kErrNoModule = 100;       // libqeldrv32.so could not be loaded
@@ -28,7 +28,7 @@ inline constexpr std::uint32_t kErrBadDimensions = 102;  // a size the decoder d
 
 // The module every call goes through: loaded on first use from
 // $QELDRV32_PATH or beside the executable.
-kelvra::Result<std::shared_ptr<qel::DriverModule>> decompressorModule();
+kelvra::Result<std::shared_ptr<qeldrv32::host::DriverModule>> decompressorModule();
 
 // A create's arguments as CreateQelDecompressor judges them: the module's
 // own checks in its order (with the closing table build), then the
@@ -47,7 +47,7 @@ CreateCheck checkCreateArguments(std::uint32_t width, std::uint32_t height, std:
 // What a GetLastErrorQD code means, for messages.
 std::string describeDecompressorError(std::uint32_t code);
 
-}  // namespace qellib
+}  // namespace kelvra::qellib
 
 void* CreateQelDecompressor(std::uint32_t width, std::uint32_t height, std::uint32_t mode, const void* table,
                             std::uint32_t flags, std::uint32_t redMask, std::uint32_t greenMask,

@@ -12,7 +12,7 @@ void __QELSTREAMHANDLER::reset() {
     __STREAMHANDLER::reset();
     m_file.clear();
     m_file.shrink_to_fit();
-    m_info = qellib::QelAviInfo{};
+    m_info = kelvra::qellib::QelAviInfo{};
     m_validator.reset();
     m_checked.clear();
     m_videoBuffer.clear();
@@ -29,19 +29,19 @@ int __QELSTREAMHANDLER::initStreamer(const char* path, int) {
 
 int __QELSTREAMHANDLER::initFromBytes(std::vector<std::uint8_t> bytes) {
     reset();
-    auto info = qellib::readQelAvi(bytes);
+    auto info = kelvra::qellib::readQelAvi(bytes);
     if (!info) return fail(info.error().message);
     m_file = std::move(bytes);
     m_info = std::move(*info);
-    m_validator = std::make_unique<qel::FrameValidator>(
-        qel::FrameParams::forState(m_info.width, m_info.height, m_info.version, 0));
+    m_validator = std::make_unique<kelvra::qeldrv32::validate::FrameValidator>(
+        kelvra::qeldrv32::validate::FrameParams::forState(m_info.width, m_info.height, m_info.version, 0));
     m_checked.assign(m_info.frameCount(), 0);
     nFrames = m_info.frameCount();
     nWidth = m_info.width;
     nHeight = m_info.height;
     nVersion = m_info.version;
     nBranches = static_cast<std::uint32_t>(m_info.branchStarts.size());
-    nIndexEntries = static_cast<std::uint32_t>(m_info.index.size() / qellib::kIndexEntrySize);
+    nIndexEntries = static_cast<std::uint32_t>(m_info.index.size() / kelvra::qellib::kIndexEntrySize);
     nMicrosPerFrame = m_info.microsPerFrame;
     dwFlags = kFlagVideo | (m_info.wave ? kFlagAudio : 0);
     if (m_info.wave) wfAudio = *m_info.wave;

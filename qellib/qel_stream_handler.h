@@ -32,14 +32,14 @@ public:
     // Opens a movie already in memory (tests, tools); same checks as a file.
     int initFromBytes(std::vector<std::uint8_t> bytes);
 
-    const qellib::QelAviInfo& info() const { return m_info; }
+    const kelvra::qellib::QelAviInfo& info() const { return m_info; }
 
 private:
     bool frameAcceptable(std::uint32_t frame, std::span<const std::uint8_t> data);
 
     std::vector<std::uint8_t> m_file;
-    qellib::QelAviInfo m_info;
-    std::unique_ptr<qel::FrameValidator> m_validator;
+    kelvra::qellib::QelAviInfo m_info;
+    std::unique_ptr<kelvra::qeldrv32::validate::FrameValidator> m_validator;
     std::vector<std::uint8_t> m_checked;  // per frame: 0 not yet, 1 passed
     std::vector<std::uint8_t> m_videoBuffer;
     std::vector<std::uint8_t> m_audioBuffer;

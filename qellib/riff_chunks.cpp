@@ -3,7 +3,7 @@
 
 #include "common/base/byte_reader.h"
 
-namespace qellib::riff {
+namespace kelvra::qellib::riff {
 
 std::string fourccText(std::uint32_t code) {
     std::string text;
@@ -57,4 +57,4 @@ kelvra::Result<Chunk> findOnly(const std::vector<Chunk>& chunks, std::uint32_t i
     return *found;
 }
 
-}  // namespace qellib::riff
+}  // namespace kelvra::qellib::riff

@@ -11,7 +11,7 @@
 
 #include "common/base/result.h"
 
-namespace qellib::riff {
+namespace kelvra::qellib::riff {
 
 constexpr std::uint32_t fourcc(const char (&code)[5]) {
     return std::uint32_t(std::uint8_t(code[0])) | (std::uint32_t(std::uint8_t(code[1])) << 8) |
@@ -39,4 +39,4 @@ kelvra::Result<std::vector<Chunk>> listChunks(std::span<const std::uint8_t> file
 kelvra::Result<Chunk> findOnly(const std::vector<Chunk>& chunks, std::uint32_t id, std::uint32_t listType,
                                const std::string& where);
 
-}  // namespace qellib::riff
+}  // namespace kelvra::qellib::riff

@@ -3,7 +3,7 @@
 
 #include <dlfcn.h>
 
-namespace qellib {
+namespace kelvra::qellib {
 namespace {
 
 struct Loaded {
@@ -53,4 +53,4 @@ const SdlAudio* sdlAudio(std::string& why) {
     return &loaded.calls;
 }
 
-}  // namespace qellib
+}  // namespace kelvra::qellib

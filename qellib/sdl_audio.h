@@ -7,7 +7,7 @@
 
 #include <string>
 
-namespace qellib {
+namespace kelvra::qellib {
 
 struct SdlAudio {
     decltype(&SDL_SetHint) SetHint;
@@ -27,4 +27,4 @@ struct SdlAudio {
 // the reason in `why`.
 const SdlAudio* sdlAudio(std::string& why);
 
-}  // namespace qellib
+}  // namespace kelvra::qellib

@@ -7,7 +7,7 @@
 
 #include "qellib/sdl_audio.h"
 
-namespace qellib {
+namespace kelvra::qellib {
 
 namespace {
 
@@ -84,4 +84,4 @@ std::string SoundDevice::driverName() const {
     return name ? name : "";
 }
 
-}  // namespace qellib
+}  // namespace kelvra::qellib

@@ -13,7 +13,7 @@
 #include "qellib/movie_clock.h"
 #include "qellib/wave_format.h"
 
-namespace qellib {
+namespace kelvra::qellib {
 
 class SoundDevice : public AudioSink {
 public:
@@ -39,4 +39,4 @@ private:
     std::int64_t m_stepMicros;
 };
 
-}  // namespace qellib
+}  // namespace kelvra::qellib

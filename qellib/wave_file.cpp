@@ -8,7 +8,7 @@
 #include "common/base/byte_writer.h"
 #include "qellib/riff_chunks.h"
 
-namespace qellib {
+namespace kelvra::qellib {
 
 using riff::fourcc;
 
@@ -95,4 +95,4 @@ std::vector<std::uint8_t> buildWave(const QELWAVEFORMAT& format, std::span<const
     return std::move(w.bytes());
 }
 
-}  // namespace qellib
+}  // namespace kelvra::qellib

@@ -9,7 +9,7 @@
 #include "common/base/result.h"
 #include "qellib/wave_format.h"
 
-namespace qellib {
+namespace kelvra::qellib {
 
 struct WaveData {
     QELWAVEFORMAT format;
@@ -27,4 +27,4 @@ std::vector<std::uint8_t> buildWave(const QELWAVEFORMAT& format, std::span<const
 // A consistent PCM format from its three numbers.
 QELWAVEFORMAT pcmFormat(std::uint32_t samplesPerSecond, std::uint16_t channels, std::uint16_t bitsPerSample);
 
-}  // namespace qellib
+}  // namespace kelvra::qellib

@@ -19,7 +19,7 @@ struct QELWAVEFORMAT {
 };
 static_assert(sizeof(QELWAVEFORMAT) == 16, "the wave format is exchanged as 16 bytes");
 
-namespace qellib {
+namespace kelvra::qellib {
 
 inline constexpr std::uint16_t kWaveFormatPcm = 1;
 
@@ -30,4 +30,4 @@ kelvra::Result<QELWAVEFORMAT> parsePcmFormat(std::span<const std::uint8_t> chunk
 // Appends the format's 16 bytes, the layout parsePcmFormat reads.
 void writePcmFormat(kelvra::ByteWriter& w, const QELWAVEFORMAT& f);
 
-}  // namespace qellib
+}  // namespace kelvra::qellib

@@ -6,7 +6,7 @@
 #include "common/base/file_io.h"
 
 __WAVESTREAMHANDLER::__WAVESTREAMHANDLER(std::uint32_t microsPerFrame)
-    : m_frameMicros(microsPerFrame ? microsPerFrame : qellib::kDefaultWaveMicrosPerFrame) {}
+    : m_frameMicros(microsPerFrame ? microsPerFrame : kelvra::qellib::kDefaultWaveMicrosPerFrame) {}
 
 __WAVESTREAMHANDLER::~__WAVESTREAMHANDLER() = default;
 
@@ -14,7 +14,7 @@ void __WAVESTREAMHANDLER::reset() {
     __STREAMHANDLER::reset();
     m_file.clear();
     m_file.shrink_to_fit();
-    m_wave = qellib::WaveData{};
+    m_wave = kelvra::qellib::WaveData{};
     m_frameBytes = 0;
     m_buffer.clear();
 }
@@ -28,7 +28,7 @@ int __WAVESTREAMHANDLER::initStreamer(const char* path, int) {
 
 int __WAVESTREAMHANDLER::initFromBytes(std::vector<std::uint8_t> bytes) {
     reset();
-    auto wave = qellib::readWave(bytes);
+    auto wave = kelvra::qellib::readWave(bytes);
     if (!wave) return fail(wave.error().message);
     if (wave->dataSize == 0) return fail("the WAV file holds no samples");
     m_file = std::move(bytes);

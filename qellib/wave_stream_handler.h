@@ -10,13 +10,13 @@
 #include "qellib/stream_handler.h"
 #include "qellib/wave_file.h"
 
-namespace qellib {
+namespace kelvra::qellib {
 inline constexpr std::uint32_t kDefaultWaveMicrosPerFrame = 66'667;
 }
 
 class __WAVESTREAMHANDLER : public __STREAMHANDLER {
 public:
-    explicit __WAVESTREAMHANDLER(std::uint32_t microsPerFrame = qellib::kDefaultWaveMicrosPerFrame);
+    explicit __WAVESTREAMHANDLER(std::uint32_t microsPerFrame = kelvra::qellib::kDefaultWaveMicrosPerFrame);
     ~__WAVESTREAMHANDLER() override;
 
     void reset() override;  // keeps the frame duration
@@ -32,13 +32,13 @@ public:
 private:
     std::uint32_t m_frameMicros;
     std::vector<std::uint8_t> m_file;
-    qellib::WaveData m_wave;
+    kelvra::qellib::WaveData m_wave;
     std::uint32_t m_frameBytes = 0;
     std::vector<std::uint8_t> m_buffer;
 };
 
 // A wave streamer for a track; freed with DestroyWaveStreamer or delete.
-__STREAMHANDLER* CreateWaveStreamer(std::uint32_t microsPerFrame = qellib::kDefaultWaveMicrosPerFrame);
+__STREAMHANDLER* CreateWaveStreamer(std::uint32_t microsPerFrame = kelvra::qellib::kDefaultWaveMicrosPerFrame);
 // A track bound to a movie: its frames last as long as the movie's.
 __STREAMHANDLER* CreateWaveStreamer(const __STREAMHANDLER& movie);
 void DestroyWaveStreamer(__STREAMHANDLER* streamer);

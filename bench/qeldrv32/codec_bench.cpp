@@ -28,7 +28,7 @@ constexpr const char* kUsage = "usage: qel_codec_bench [--benchmark_... options,
 
 constexpr std::uint32_t kW = 640, kH = 480;
 
-std::shared_ptr<qel::DriverModule> g_module;
+std::shared_ptr<kelvra::qeldrv32::host::DriverModule> g_module;
 
 unsigned pixelBytes(std::uint32_t mode) { return mode == 2 ? 2 : mode == 3 ? 1 : mode == 4 ? 3 : 4; }
 
@@ -40,7 +40,7 @@ struct DecodedState {
 
     explicit DecodedState(std::uint32_t m) : mode(m) {
         const auto& drv = g_module->header();
-        block.resize(qel::stateRegionSizes(kW, kH, mode, 0).total);
+        block.resize(kelvra::qeldrv32::stateRegionSizes(kW, kH, mode, 0).total);
         Bytes cube(65536);
         for (std::size_t i = 0; i < cube.size(); ++i) cube[i] = static_cast<std::uint8_t>((i >> 6) ^ i);
         if (mode == 3) packedTable = kelvra::lz::pack(cube);
@@ -48,14 +48,14 @@ struct DecodedState {
                             b = mode == 2 ? 0x1F : 0xFF;
         drv.DrvCreate(kW, kH, mode, packedTable.empty() ? nullptr : packedTable.data(), 0, r, g, b, 255, 0,
                       block.data());
-        qel::encode::FrameEncoder encoder(kW, kH, 0);
-        auto frame = encoder.encode(qel::encode::demoPicture(kW, kH, 3), {true, qel::encode::ChromaMode::Full, 1});
+        kelvra::qeldrv32::encode::FrameEncoder encoder(kW, kH, 0);
+        auto frame = encoder.encode(kelvra::qeldrv32::encode::demoPicture(kW, kH, 3), {true, kelvra::qeldrv32::encode::ChromaMode::Full, 1});
         drv.DrvDecompress(block.data(), frame->data(), 0);
     }
     const std::uint8_t* luma() const { return block.data() + 60; }
     const std::uint16_t* chroma() const {
         std::uint32_t off;
-        std::memcpy(&off, block.data() + qel::kOffChromaPlane, 4);
+        std::memcpy(&off, block.data() + kelvra::qeldrv32::kOffChromaPlane, 4);
         return reinterpret_cast<const std::uint16_t*>(block.data() + off);
     }
     const void* table() { return g_module->header().DrvGetCTTable(block.data()); }
@@ -66,7 +66,7 @@ void writerModule(benchmark::State& st, std::uint32_t mode, bool doubled) {
     Bytes out(std::size_t(kW) * kH * pixelBytes(mode) * (doubled ? 4 : 1));
     const auto& drv = g_module->header();
     for (auto _ : st) {
-        drv.DrvDrawFrame(s.block.data(), out.data(), 0, doubled ? qel::kDrawDouble : 0);
+        drv.DrvDrawFrame(s.block.data(), out.data(), 0, doubled ? kelvra::qeldrv32::kDrawDouble : 0);
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
@@ -122,10 +122,10 @@ struct Streams {
     Bytes intra, delta;
     Streams() {
         std::vector<std::uint8_t> plane;
-        auto a = qel::encode::codeIntraLuma(qel::encode::demoPicture(kW, kH, 0).luma, kW, kH, plane);
-        auto b = qel::encode::codeDeltaLuma(qel::encode::demoPicture(kW, kH, 1).luma, kW, kH, plane);
-        intra = *qel::encode::encodePrefixStream(a.symbols);
-        delta = *qel::encode::encodePrefixStream(b.symbols);
+        auto a = kelvra::qeldrv32::encode::codeIntraLuma(kelvra::qeldrv32::encode::demoPicture(kW, kH, 0).luma, kW, kH, plane);
+        auto b = kelvra::qeldrv32::encode::codeDeltaLuma(kelvra::qeldrv32::encode::demoPicture(kW, kH, 1).luma, kW, kH, plane);
+        intra = *kelvra::qeldrv32::encode::encodePrefixStream(a.symbols);
+        delta = *kelvra::qeldrv32::encode::encodePrefixStream(b.symbols);
     }
 };
 
@@ -163,7 +163,7 @@ void treeDecoding(benchmark::State& st, bool delta, Decode decode) {
 
 void treeModule(benchmark::State& st, bool delta) {
     treeDecoding(st, delta, [](const std::uint8_t* s, Bytes& out) {
-        return qel::treeDecode(s, out.data(), out.size(), std::size_t(kW) * kH / 2);
+        return kelvra::qeldrv32::core::treeDecode(s, out.data(), out.size(), std::size_t(kW) * kH / 2);
     });
 }
 
@@ -174,11 +174,11 @@ void treePlain(benchmark::State& st, bool delta) {
 // Decode + draw (mode 2) of a whole frame; frames/s is the items rate.
 void decodeAndDraw(benchmark::State& st, bool delta) {
     const auto& drv = g_module->header();
-    Bytes block(qel::stateRegionSizes(kW, kH, 2, 0).total);
+    Bytes block(kelvra::qeldrv32::stateRegionSizes(kW, kH, 2, 0).total);
     drv.DrvCreate(kW, kH, 2, nullptr, 0, 0xF800, 0x07E0, 0x1F, 255, 0, block.data());
-    qel::encode::FrameEncoder encoder(kW, kH, 0);
-    Bytes intra = *encoder.encode(qel::encode::demoPicture(kW, kH, 0), qel::encode::demoFrameOptions(0));
-    Bytes next = *encoder.encode(qel::encode::demoPicture(kW, kH, 1), qel::encode::demoFrameOptions(1));
+    kelvra::qeldrv32::encode::FrameEncoder encoder(kW, kH, 0);
+    Bytes intra = *encoder.encode(kelvra::qeldrv32::encode::demoPicture(kW, kH, 0), kelvra::qeldrv32::encode::demoFrameOptions(0));
+    Bytes next = *encoder.encode(kelvra::qeldrv32::encode::demoPicture(kW, kH, 1), kelvra::qeldrv32::encode::demoFrameOptions(1));
     Bytes out(std::size_t(kW) * kH * 2);
     drv.DrvDecompress(block.data(), intra.data(), 0);
     Bytes& frame = delta ? next : intra;
@@ -196,11 +196,11 @@ void decodeAndDraw(benchmark::State& st, bool delta) {
 
 // The validator on the same frames: what a host that reads files adds per frame.
 void validateFrame(benchmark::State& st, bool delta) {
-    qel::encode::FrameEncoder encoder(kW, kH, 0);
-    Bytes intra = *encoder.encode(qel::encode::demoPicture(kW, kH, 0), qel::encode::demoFrameOptions(0));
-    Bytes next = *encoder.encode(qel::encode::demoPicture(kW, kH, 1), qel::encode::demoFrameOptions(1));
+    kelvra::qeldrv32::encode::FrameEncoder encoder(kW, kH, 0);
+    Bytes intra = *encoder.encode(kelvra::qeldrv32::encode::demoPicture(kW, kH, 0), kelvra::qeldrv32::encode::demoFrameOptions(0));
+    Bytes next = *encoder.encode(kelvra::qeldrv32::encode::demoPicture(kW, kH, 1), kelvra::qeldrv32::encode::demoFrameOptions(1));
     const Bytes& frame = delta ? next : intra;
-    qel::FrameValidator validator(qel::FrameParams::forState(kW, kH, 0, 0));
+    kelvra::qeldrv32::validate::FrameValidator validator(kelvra::qeldrv32::validate::FrameParams::forState(kW, kH, 0, 0));
     for (auto _ : st) {
         if (!validator.check(frame.data(), frame.size()).ok()) st.SkipWithError("frame refused");
     }
@@ -229,7 +229,7 @@ void registerAll() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    auto module = qel::DriverModule::loadDefault();
+    auto module = kelvra::qeldrv32::host::DriverModule::loadDefault();
     if (!module) return kelvra::cli::fail(kTool, module.error().message);
     g_module = *module;
     registerAll();

@@ -23,8 +23,8 @@ namespace {
 constexpr std::uint32_t kFrames = 30;
 constexpr int kRepetitions = 7;  // the ratios use the medians of these
 
-qelenc::RgbImage scene(std::uint32_t w, std::uint32_t h, std::uint32_t n) {
-    qelenc::RgbImage image{w, h, std::vector<std::uint8_t>(std::size_t(w) * h * 3)};
+kelvra::tools::qelenc::RgbImage scene(std::uint32_t w, std::uint32_t h, std::uint32_t n) {
+    kelvra::tools::qelenc::RgbImage image{w, h, std::vector<std::uint8_t>(std::size_t(w) * h * 3)};
     for (std::uint32_t y = 0; y < h; ++y)
         for (std::uint32_t x = 0; x < w; ++x) {
             std::uint8_t* p = &image.pixels[3 * (std::size_t(y) * w + x)];
@@ -46,12 +46,12 @@ struct Clip {
 const Clip& clip640() {
     static const Clip clip = [] {
         Clip c;
-        qelenc::MovieEncoder encoder(640, 480, qelenc::EncoderOptions{});
+        kelvra::tools::qelenc::MovieEncoder encoder(640, 480, kelvra::tools::qelenc::EncoderOptions{});
         for (std::uint32_t n = 0; n < kFrames; ++n) (void)encoder.addFrame(scene(640, 480, n));
         c.psnr = encoder.psnr();
         auto content = encoder.finish(std::nullopt, {});
         c.frames = content->frames;
-        c.file = *qellib::buildQelAvi(*content);
+        c.file = *kelvra::qellib::buildQelAvi(*content);
         return c;
     }();
     return clip;
@@ -159,11 +159,11 @@ PairedRatio pairedPlaybackRatio(int pairs) {
 }
 
 void BM_Encode320(benchmark::State& state) {
-    std::vector<qelenc::RgbImage> source;
+    std::vector<kelvra::tools::qelenc::RgbImage> source;
     for (std::uint32_t n = 0; n < kFrames; ++n) source.push_back(scene(320, 240, n));
     double psnr = 0;
     for (auto _ : state) {
-        qelenc::MovieEncoder encoder(320, 240, qelenc::EncoderOptions{});
+        kelvra::tools::qelenc::MovieEncoder encoder(320, 240, kelvra::tools::qelenc::EncoderOptions{});
         for (const auto& image : source) (void)encoder.addFrame(image);
         psnr = encoder.psnr();
     }

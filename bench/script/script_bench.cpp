@@ -32,7 +32,7 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
-using namespace ventrix::script;
+using namespace kelvra::ventrix::script;
 
 constexpr std::int32_t kNumberType = 104;
 constexpr std::int32_t kPanelType = 101;

@@ -32,11 +32,11 @@ double wallSeconds() {
 
 // Plays `frames` frames in the interactive windows; CPU time / playing time.
 double cpuShare(const char* movie, std::uint32_t frames) {
-    sunvel::MainDialog dialog(nullptr);
-    sunvel::Player& p = dialog.player();
+    kelvra::sunvel::app::MainDialog dialog(nullptr);
+    kelvra::sunvel::player::Player& p = dialog.player();
     p.c.bDemo = false;
     p.silent = true;  // the dummy sound driver would only add its own thread
-    dialog.applySettings(sunvel::SettingsRecord{});
+    dialog.applySettings(kelvra::sunvel::player::SettingsRecord{});
     dialog.show();
     p.c.szMovieFile = movie;
     double cpu0 = 0, wall0 = 0, share = -1;
@@ -45,7 +45,7 @@ double cpuShare(const char* movie, std::uint32_t frames) {
     QObject::connect(&poll, &QTimer::timeout, [&] {
         if (wall0 == 0 && p.movieOpen() && p.c.bPaused && !p.c.bStep) {
             start = p.currentFrame();
-            p.command(sunvel::kIdPlay);
+            p.command(kelvra::sunvel::player::kIdPlay);
             cpu0 = cpuSeconds();
             wall0 = wallSeconds();
         } else if (wall0 != 0 && p.currentFrame() >= start + frames) {
@@ -58,10 +58,10 @@ double cpuShare(const char* movie, std::uint32_t frames) {
     return share;
 }
 
-class HeadlessUi : public sunvel::PlayerUi {
+class HeadlessUi : public kelvra::sunvel::player::PlayerUi {
 public:
     std::function<void()> onFirstPump;
-    sunvel::Player* player = nullptr;
+    kelvra::sunvel::player::Player* player = nullptr;
     bool processEvents(bool) override {
         if (onFirstPump) {
             auto run = std::move(onFirstPump);
@@ -110,12 +110,12 @@ void seekCost(const char* movie) {
     DestroyQelDecompressor(state);
 
     HeadlessUi ui;
-    sunvel::Player player(ui);
+    kelvra::sunvel::player::Player player(ui);
     ui.player = &player;
     player.c.bDemo = false;
     player.silent = true;
     player.directDraw = false;
-    player.applySettings(sunvel::SettingsRecord{});
+    player.applySettings(kelvra::sunvel::player::SettingsRecord{});
     player.c.szMovieFile = movie;
     std::vector<double> seekTimes;
     ui.onFirstPump = [&] {

@@ -286,6 +286,6 @@ constexpr bool encodeMatchesDecode() {
 static_assert(encodeMatchesDecode());
 static_assert(kLongCopyReach.maxLength == kLongestCopy);
 
-}  // namespace detail
+}  // namespace kelvra::lz::detail
 
 }  // namespace kelvra::lz

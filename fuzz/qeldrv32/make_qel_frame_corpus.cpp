@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
     int written = 0;
     for (std::uint32_t version = 0; version <= 4; ++version) {
         for (std::uint32_t mode = 2; mode <= 5; ++mode) {
-            qelfuzz::Settings s;
+            kelvra::qeldrv32::fuzz::Settings s;
             s.width = 8 + 4 * ((version + mode) % 5);
             s.height = 4 + (version * 3 + mode) % 9;
             s.version = version;
@@ -28,16 +28,16 @@ int main(int argc, char** argv) {
             s.flags = (version == 2 && mode == 3) ? 1 : 0;
             s.quick = mode == 4;
             s.drawFlags = (version % 2 ? 2 : 0) | (mode == 5 ? 8 : 0);
-            auto input = qelfuzz::writeSettings(s);
-            qel::encode::FrameEncoder encoder(s.width, s.height, s.version);
+            auto input = kelvra::qeldrv32::fuzz::writeSettings(s);
+            kelvra::qeldrv32::encode::FrameEncoder encoder(s.width, s.height, s.version);
             for (unsigned i = 0; i < 4; ++i) {
-                auto frame = encoder.encode(qel::encode::demoPicture(s.width, s.height, i),
-                                            qel::encode::demoFrameOptions(i, 3));
+                auto frame = encoder.encode(kelvra::qeldrv32::encode::demoPicture(s.width, s.height, i),
+                                            kelvra::qeldrv32::encode::demoFrameOptions(i, 3));
                 if (!frame.ok()) {
                     std::fprintf(stderr, "make_qel_frame_corpus: %s\n", frame.error().message.c_str());
                     return 1;
                 }
-                qelfuzz::appendFrame(input, *frame);
+                kelvra::qeldrv32::fuzz::appendFrame(input, *frame);
             }
             const auto path = dir / ("seed_v" + std::to_string(version) + "_m" + std::to_string(mode));
             if (auto ok = kelvra::writeFileAtomically(path, input); !ok) {

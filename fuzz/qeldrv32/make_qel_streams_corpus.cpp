@@ -16,8 +16,8 @@
 
 namespace {
 
-bool writeSeed(const std::filesystem::path& path, const qelfuzz::StreamParams& p, const std::vector<std::uint8_t>& stream) {
-    std::vector<std::uint8_t> input = qelfuzz::writeStreamParams(p);
+bool writeSeed(const std::filesystem::path& path, const kelvra::qeldrv32::fuzz::StreamParams& p, const std::vector<std::uint8_t>& stream) {
+    std::vector<std::uint8_t> input = kelvra::qeldrv32::fuzz::writeStreamParams(p);
     input.insert(input.end(), stream.begin(), stream.end());
     if (auto ok = kelvra::writeFileAtomically(path, input); !ok) {
         std::fprintf(stderr, "make_qel_streams_corpus: %s\n", ok.error().message.c_str());
@@ -43,12 +43,12 @@ int main(int argc, char** argv) {
             std::geometric_distribution<unsigned> geo(0.45);
             std::vector<std::uint8_t> symbols(length);
             for (auto& s : symbols) s = static_cast<std::uint8_t>(std::min(geo(rng), alphabet - 1));
-            auto stream = qel::encode::encodePrefixStream(symbols);
+            auto stream = kelvra::qeldrv32::encode::encodePrefixStream(symbols);
             if (!stream.ok()) {
                 std::fprintf(stderr, "make_qel_streams_corpus: %s\n", stream.error().message.c_str());
                 return 1;
             }
-            qelfuzz::StreamParams p;
+            kelvra::qeldrv32::fuzz::StreamParams p;
             p.count = static_cast<std::uint32_t>(length);
             p.hintShare = hints[written % 4];
             if (!writeSeed(dir / ("tree_" + std::to_string(written)), p, *stream)) return 1;
@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
         for (unsigned noise : {3u, 8u}) {
             std::vector<std::uint8_t> data(length);
             for (auto& b : data) b = static_cast<std::uint8_t>(1 + (rng() % noise ? rng() % 7 : rng() % 200));
-            qelfuzz::StreamParams p;
+            kelvra::qeldrv32::fuzz::StreamParams p;
             p.lz = true;
             p.count = static_cast<std::uint32_t>(length);
             p.hintShare = hints[written % 4];

@@ -25,15 +25,15 @@ const std::vector<std::uint8_t>& packedTable() {
     return packed;
 }
 
-std::vector<std::uint8_t> tableFor(const qelfuzz::Settings& s) {
-    if (s.flags & qel::kFlagCallerTable) return std::vector<std::uint8_t>(65536 * (s.mode == 2 ? 2 : s.mode == 3 ? 1 : 4), 0x5A);
+std::vector<std::uint8_t> tableFor(const kelvra::qeldrv32::fuzz::Settings& s) {
+    if (s.flags & kelvra::qeldrv32::kFlagCallerTable) return std::vector<std::uint8_t>(65536 * (s.mode == 2 ? 2 : s.mode == 3 ? 1 : 4), 0x5A);
     if (s.mode == 3) return packedTable();
     return {};
 }
 
-std::size_t outputBytes(const qelfuzz::Settings& s) {
+std::size_t outputBytes(const kelvra::qeldrv32::fuzz::Settings& s) {
     const std::size_t bpp = s.mode == 2 ? 2 : s.mode == 3 ? 1 : s.mode == 4 ? 3 : 4;
-    const bool doubled = s.drawFlags & qel::kDrawDouble;
+    const bool doubled = s.drawFlags & kelvra::qeldrv32::kDrawDouble;
     const std::size_t pitch = doubled ? 2 * s.width : s.width;
     const std::size_t rows = doubled ? 2 * s.height - 2 : s.height - 1;
     return (rows * pitch + (doubled ? 2 * s.width : s.width)) * bpp;
@@ -42,19 +42,19 @@ std::size_t outputBytes(const qelfuzz::Settings& s) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size < qelfuzz::kSettingBytes) return 0;
-    const qelfuzz::Settings s = qelfuzz::readSettings(data);
+    if (size < kelvra::qeldrv32::fuzz::kSettingBytes) return 0;
+    const kelvra::qeldrv32::fuzz::Settings s = kelvra::qeldrv32::fuzz::readSettings(data);
     const QelDriverHeader& drv = qeldrv32_header;
     const std::vector<std::uint8_t> table = tableFor(s);
-    std::vector<std::uint8_t> block(qel::stateRegionSizes(s.width, s.height, s.mode, s.flags).total);
+    std::vector<std::uint8_t> block(kelvra::qeldrv32::stateRegionSizes(s.width, s.height, s.mode, s.flags).total);
     if (drv.DrvCreate(s.width, s.height, s.mode, table.empty() ? nullptr : table.data(), s.flags, 0xF800, 0x07E0,
                       0x001F, s.saturation, s.version, block.data()) != block.data())
         return 0;
-    auto params = qel::frameParamsOfState(block.data(), block.size());
+    auto params = kelvra::qeldrv32::validate::frameParamsOfState(block.data(), block.size());
     if (!params.ok()) __builtin_trap();  // the module's own layout must pass
-    qel::FrameValidator validator(*params);
+    kelvra::qeldrv32::validate::FrameValidator validator(*params);
 
-    std::size_t at = qelfuzz::kSettingBytes;
+    std::size_t at = kelvra::qeldrv32::fuzz::kSettingBytes;
     while (at + 2 <= size) {
         std::size_t length = data[at] | (std::size_t(data[at + 1]) << 8);
         at += 2;

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace qelfuzz {
+namespace kelvra::qeldrv32::fuzz {
 
 struct Settings {
     std::uint32_t width = 4, height = 4, version = 0, mode = 2;
@@ -45,4 +45,4 @@ inline void appendFrame(std::vector<std::uint8_t>& input, const std::vector<std:
     input.insert(input.end(), frame.begin(), frame.end());
 }
 
-}  // namespace qelfuzz
+}  // namespace kelvra::qeldrv32::fuzz

@@ -11,18 +11,18 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // An empty stream is refused for its offset before any walk starts.
-    if (size <= qelfuzz::kStreamParamBytes) return 0;
-    const qelfuzz::StreamParams p = qelfuzz::readStreamParams(data);
+    if (size <= kelvra::qeldrv32::fuzz::kStreamParamBytes) return 0;
+    const kelvra::qeldrv32::fuzz::StreamParams p = kelvra::qeldrv32::fuzz::readStreamParams(data);
     // A heap copy of exactly the stream: a read past it is caught.
-    const qelref::Bytes stream(data + qelfuzz::kStreamParamBytes, data + size);
+    const kelvra::qeldrv32::validate::test::Bytes stream(data + kelvra::qeldrv32::fuzz::kStreamParamBytes, data + size);
     const std::uint64_t hint = p.hintShare ? stream.size() * p.hintShare / 128 : ~std::uint64_t(0);
     if (p.lz) {
         const std::size_t capacity = p.count % (std::size_t(1) << 24);
-        if (qelref::validatorLzWalk(stream, capacity, p.low, p.high, hint) !=
-            qelref::referenceLzWalk(stream, capacity, p.low, p.high))
+        if (kelvra::qeldrv32::validate::test::validatorLzWalk(stream, capacity, p.low, p.high, hint) !=
+            kelvra::qeldrv32::validate::test::referenceLzWalk(stream, capacity, p.low, p.high))
             __builtin_trap();
     } else {
-        if (qelref::validatorTreeWalk(stream, p.count, hint) != qelref::referenceTreeWalk(stream, p.count))
+        if (kelvra::qeldrv32::validate::test::validatorTreeWalk(stream, p.count, hint) != kelvra::qeldrv32::validate::test::referenceTreeWalk(stream, p.count))
             __builtin_trap();
     }
     return 0;

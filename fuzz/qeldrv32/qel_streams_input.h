@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace qelfuzz {
+namespace kelvra::qeldrv32::fuzz {
 
 struct StreamParams {
     bool lz = false;
@@ -37,4 +37,4 @@ inline std::vector<std::uint8_t> writeStreamParams(const StreamParams& p) {
             static_cast<std::uint8_t>(p.count >> 24), p.hintShare, p.low, p.high, 0};
 }
 
-}  // namespace qelfuzz
+}  // namespace kelvra::qeldrv32::fuzz

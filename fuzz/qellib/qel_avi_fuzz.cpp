@@ -15,13 +15,13 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // An exact-size copy, so that any read past the end is caught.
     const std::vector<std::uint8_t> file(data, data + size);
-    if (auto wave = qellib::readWave(file); wave) {
+    if (auto wave = kelvra::qellib::readWave(file); wave) {
         volatile std::uint8_t sink = 0;
         for (std::size_t i = 0; i < wave->dataSize; i += 97) sink = sink + file[wave->dataOffset + i];
     }
-    auto info = qellib::readQelAvi(file);
+    auto info = kelvra::qellib::readQelAvi(file);
     if (!info) return 0;
-    qel::FrameValidator validator(qel::FrameParams::forState(info->width, info->height, info->version, 0));
+    kelvra::qeldrv32::validate::FrameValidator validator(kelvra::qeldrv32::validate::FrameParams::forState(info->width, info->height, info->version, 0));
     volatile std::uint32_t sum = 0;
     for (std::uint32_t f = 0; f < info->frameCount(); ++f) {
         const auto& chunk = info->video[f];
@@ -30,9 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     std::vector<std::uint8_t> table;
     for (const auto& packed : info->lookups) {
-        const auto result = kelvra::lz::unpackToVector(packed, qellib::kLookupTableSize, table);
-        if (!result.ok() || table.size() != qellib::kLookupTableSize) __builtin_trap();
+        const auto result = kelvra::lz::unpackToVector(packed, kelvra::qellib::kLookupTableSize, table);
+        if (!result.ok() || table.size() != kelvra::qellib::kLookupTableSize) __builtin_trap();
     }
-    for (const auto& palette : info->palettes) sum = sum + palette[qellib::kPaletteFlagByte];
+    for (const auto& palette : info->palettes) sum = sum + palette[kelvra::qellib::kPaletteFlagByte];
     return 0;
 }

@@ -6,7 +6,7 @@
 
 #include "common/base/byte_reader.h"
 
-namespace qel {
+namespace kelvra::qeldrv32::core {
 
 namespace {
 
@@ -65,4 +65,4 @@ void applyBlockChroma(const ChromaPlane& plane, const std::uint8_t* tableBase,
         std::memcpy(plane.words + row * rowBytes, source, rowBytes);
 }
 
-}  // namespace qel
+}  // namespace kelvra::qeldrv32::core

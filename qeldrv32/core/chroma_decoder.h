@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace qel {
+namespace kelvra::qeldrv32::core {
 
 // Rewrites the first (count & 0xFF) byte pairs (blue, red) at `entries` as
 // little-endian chroma words, in place.
@@ -32,4 +32,4 @@ void applyFullChroma(const ChromaPlane& plane, const std::uint8_t* tableBase,
 void applyBlockChroma(const ChromaPlane& plane, const std::uint8_t* tableBase,
                       const std::uint8_t* indices);
 
-}  // namespace qel
+}  // namespace kelvra::qeldrv32::core

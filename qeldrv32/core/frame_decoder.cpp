@@ -9,7 +9,7 @@
 #include "qeldrv32/core/packed_stream.h"
 #include "qeldrv32/core/tree_decoder.h"
 
-namespace qel {
+namespace kelvra::qeldrv32::core {
 
 namespace {
 
@@ -82,4 +82,4 @@ void decodeFrame(const StateView& state, std::uint8_t* frame, std::uint32_t quic
     }
 }
 
-}  // namespace qel
+}  // namespace kelvra::qeldrv32::core

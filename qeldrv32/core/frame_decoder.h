@@ -9,10 +9,10 @@
 
 #include "qeldrv32/core/state_block.h"
 
-namespace qel {
+namespace kelvra::qeldrv32::core {
 
 // Bit 0 of quick skips the luma refinement streams. The frame is not const:
 // version-4 chroma tables are converted in place.
 void decodeFrame(const StateView& state, std::uint8_t* frame, std::uint32_t quick);
 
-}  // namespace qel
+}  // namespace kelvra::qeldrv32::core

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace qel {
+namespace kelvra::qeldrv32::core {
 
 // Stream versions 0 to 4 exist; version 4 frames carry their chroma table in
 // the layout the decoder converts in place.
@@ -18,4 +18,4 @@ inline constexpr unsigned kMaxChromaEntries = 255;
 // Block-mode chroma covers at most this many rows of 4 x 4 blocks.
 inline constexpr std::uint32_t kMaxBlockRows = 256;
 
-}  // namespace qel
+}  // namespace kelvra::qeldrv32::core

@@ -6,7 +6,7 @@
 #include "common/base/byte_reader.h"
 #include "qeldrv32/core/packed_stream.h"
 
-namespace qel {
+namespace kelvra::qeldrv32::core {
 
 namespace {
 
@@ -97,4 +97,4 @@ std::size_t unpackTable8(std::uint8_t* table, const std::uint8_t* packed) {
     return unpackStream(packed, table, kTableEntries);
 }
 
-}  // namespace qel
+}  // namespace kelvra::qeldrv32::core

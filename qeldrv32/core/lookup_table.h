@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace qel {
+namespace kelvra::qeldrv32::core {
 
 inline constexpr std::size_t kTableEntries = 65536;
 
@@ -48,4 +48,4 @@ void buildTable32(std::uint8_t* table, const TableParameters& p);
 // bytes produced.
 std::size_t unpackTable8(std::uint8_t* table, const std::uint8_t* packed);
 
-}  // namespace qel
+}  // namespace kelvra::qeldrv32::core

@@ -9,7 +9,7 @@
 #include <emmintrin.h>
 #endif
 
-namespace qel {
+namespace kelvra::qeldrv32::core {
 
 // The refinement lanes rely on the plane's byte order in a 64-bit load.
 static_assert(std::endian::native == std::endian::little);
@@ -188,4 +188,4 @@ void applyRefinements(std::uint8_t* plane, std::size_t planeSize, const std::uin
     }
 }
 
-}  // namespace qel
+}  // namespace kelvra::qeldrv32::core

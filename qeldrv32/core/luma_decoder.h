@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace qel {
+namespace kelvra::qeldrv32::core {
 
 // Both take width / 2 symbols per row (width >= 2), row by row.
 void decodeIntraLuma(std::uint8_t* plane, std::uint32_t width, std::uint32_t height,
@@ -22,4 +22,4 @@ void decodeDeltaLuma(std::uint8_t* plane, std::uint32_t width, std::uint32_t hei
 void applyRefinements(std::uint8_t* plane, std::size_t planeSize, const std::uint8_t* a,
                       const std::uint8_t* b, std::size_t n);
 
-}  // namespace qel
+}  // namespace kelvra::qeldrv32::core

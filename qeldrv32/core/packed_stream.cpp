@@ -4,7 +4,7 @@
 #include "common/lz/lz.h"
 #include "common/lz/lz_commands.h"
 
-namespace qel {
+namespace kelvra::qeldrv32::core {
 
 std::size_t packedStreamLength(const std::uint8_t* in, std::size_t capacity) {
     std::size_t ip = 0;
@@ -23,4 +23,4 @@ std::size_t unpackStream(const std::uint8_t* in, std::uint8_t* out, std::size_t 
     return kelvra::lz::unpack(in, length, out, capacity).produced;
 }
 
-}  // namespace qel
+}  // namespace kelvra::qeldrv32::core

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace qel {
+namespace kelvra::qeldrv32::core {
 
 // Length in bytes of the packed stream at `in`, end command included, as far
 // as it can be unpacked into `capacity` bytes: the scan stops at the first
@@ -19,4 +19,4 @@ std::size_t packedStreamLength(const std::uint8_t* in, std::size_t capacity);
 // yields the output produced before the offending command.
 std::size_t unpackStream(const std::uint8_t* in, std::uint8_t* out, std::size_t capacity);
 
-}  // namespace qel
+}  // namespace kelvra::qeldrv32::core

@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace qel {
+namespace kelvra::qeldrv32::core {
 
 enum class Leaf : std::uint8_t { Symbol, End, Inner };
 
@@ -72,4 +72,4 @@ void fillFirstCodes(const PrefixTree& tree, FirstCodeTable<kBits>& first, unsign
     }
 }
 
-}  // namespace qel
+}  // namespace kelvra::qeldrv32::core

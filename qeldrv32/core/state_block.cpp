@@ -1,7 +1,7 @@
 // Builds the StateView of a block from its header fields.
 #include "qeldrv32/core/state_block.h"
 
-namespace qel {
+namespace kelvra::qeldrv32::core {
 
 StateView viewState(void* block) {
     StateView v;
@@ -25,4 +25,4 @@ StateView viewState(void* block) {
     return v;
 }
 
-}  // namespace qel
+}  // namespace kelvra::qeldrv32::core

@@ -11,7 +11,7 @@
 #include "common/base/byte_reader.h"
 #include "qeldrv32/qeldrv32.h"
 
-namespace qel {
+namespace kelvra::qeldrv32::core {
 
 inline std::uint32_t loadField(const void* block, std::size_t offset) {
     return kelvra::loadUint32LE(static_cast<const std::uint8_t*>(block) + offset);
@@ -57,4 +57,4 @@ struct StateView {
 
 StateView viewState(void* block);
 
-}  // namespace qel
+}  // namespace kelvra::qeldrv32::core

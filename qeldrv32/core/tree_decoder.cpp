@@ -14,7 +14,7 @@
 #include <array>
 #include <cstring>
 
-namespace qel {
+namespace kelvra::qeldrv32::core {
 
 namespace {
 
@@ -250,4 +250,4 @@ std::size_t treeDecode(const std::uint8_t* stream, std::uint8_t* out, std::size_
     return Decoder(tree, table, out, capacity, expectedSymbols).run();
 }
 
-}  // namespace qel
+}  // namespace kelvra::qeldrv32::core

@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace qel {
+namespace kelvra::qeldrv32::core {
 
 inline constexpr int kLookupBits = 10;
 
@@ -21,4 +21,4 @@ inline constexpr int kLookupBits = 10;
 std::size_t treeDecode(const std::uint8_t* stream, std::uint8_t* out, std::size_t capacity,
                        std::size_t expectedSymbols = 0);
 
-}  // namespace qel
+}  // namespace kelvra::qeldrv32::core

@@ -8,7 +8,7 @@
 
 #include "qeldrv32/qeldrv32.h"
 
-namespace qel {
+namespace kelvra::qeldrv32::core {
 
 inline constexpr std::uintptr_t kWindowSize = 0x10000;
 inline constexpr std::uintptr_t kBankedLimit = 0x100000;
@@ -21,4 +21,4 @@ inline std::uintptr_t advanceWindow(QelWindowHook hook, std::uintptr_t address) 
     return hook ? hook(address) : defaultWindowAdvance(address);
 }
 
-}  // namespace qel
+}  // namespace kelvra::qeldrv32::core

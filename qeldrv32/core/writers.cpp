@@ -9,7 +9,7 @@
 
 #include "qeldrv32/core/window.h"
 
-namespace qel {
+namespace kelvra::qeldrv32::core {
 
 // Groups are assembled in registers and stored little-endian in one go.
 static_assert(std::endian::native == std::endian::little);
@@ -302,4 +302,4 @@ void drawPicture(const DrawJob& job) {
     }
 }
 
-}  // namespace qel
+}  // namespace kelvra::qeldrv32::core

@@ -11,7 +11,7 @@
 
 #include "qeldrv32/qeldrv32.h"
 
-namespace qel {
+namespace kelvra::qeldrv32::core {
 
 enum class PixelFormat { Index8, Luma8, Rgb16, Rgb24, Rgb32 };
 
@@ -34,4 +34,4 @@ unsigned bytesPerPixel(PixelFormat format);
 
 void drawPicture(const DrawJob& job);
 
-}  // namespace qel
+}  // namespace kelvra::qeldrv32::core

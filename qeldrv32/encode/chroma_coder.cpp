@@ -8,7 +8,7 @@
 
 #include "qeldrv32/core/frame_format.h"
 
-namespace qel::encode {
+namespace kelvra::qeldrv32::encode {
 
 namespace {
 
@@ -118,7 +118,7 @@ std::vector<std::uint8_t> storedChromaTable(std::span<const std::uint16_t> table
     std::vector<std::uint8_t> out;
     out.reserve(table.size() * 2);
     for (std::uint16_t word : table) {
-        if (version == kConvertedChromaVersion) {
+        if (version == core::kConvertedChromaVersion) {
             out.push_back(version4Level((word >> 6) & 31));   // blue first
             out.push_back(version4Level((word >> 11) & 31));  // then red
         } else {
@@ -129,4 +129,4 @@ std::vector<std::uint8_t> storedChromaTable(std::span<const std::uint16_t> table
     return out;
 }
 
-}  // namespace qel::encode
+}  // namespace kelvra::qeldrv32::encode

@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-namespace qel::encode {
+namespace kelvra::qeldrv32::encode {
 
 inline constexpr unsigned kMaxChromaEntries = 255;
 
@@ -34,4 +34,4 @@ std::vector<std::uint8_t> storedChromaTable(std::span<const std::uint16_t> table
 // decoder's conversion gives back the level exactly.
 std::uint8_t version4Level(unsigned level5);
 
-}  // namespace qel::encode
+}  // namespace kelvra::qeldrv32::encode

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace qel::encode {
+namespace kelvra::qeldrv32::encode {
 
 namespace {
 
@@ -48,4 +48,4 @@ FrameOptions demoFrameOptions(unsigned frame, unsigned intraInterval) {
     return o;
 }
 
-}  // namespace qel::encode
+}  // namespace kelvra::qeldrv32::encode

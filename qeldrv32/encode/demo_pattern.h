@@ -8,7 +8,7 @@
 #include "qeldrv32/encode/frame_encoder.h"
 #include "qeldrv32/encode/planes.h"
 
-namespace qel::encode {
+namespace kelvra::qeldrv32::encode {
 
 // Smooth luma waves and a rotating hue field that drift with `frame`.
 Planes demoPicture(std::uint32_t width, std::uint32_t height, unsigned frame);
@@ -17,4 +17,4 @@ Planes demoPicture(std::uint32_t width, std::uint32_t height, unsigned frame);
 // full, block and none; deltas alternate one and two refinement streams.
 FrameOptions demoFrameOptions(unsigned frame, unsigned intraInterval = 10);
 
-}  // namespace qel::encode
+}  // namespace kelvra::qeldrv32::encode

@@ -14,7 +14,7 @@
 #include "qeldrv32/encode/luma_coder.h"
 #include "qeldrv32/encode/prefix_code.h"
 
-namespace qel::encode {
+namespace kelvra::qeldrv32::encode {
 
 namespace {
 
@@ -40,16 +40,16 @@ kelvra::Status FrameEncoder::ok() const {
     if (m_planes.width < 4 || m_planes.width % 4 != 0)
         return kelvra::makeError("width " + std::to_string(m_planes.width) + " is not a multiple of 4 of at least 4");
     if (m_planes.height < 4) return kelvra::makeError("height " + std::to_string(m_planes.height) + " is below 4");
-    if (!versionSupported(m_version))
+    if (!core::versionSupported(m_version))
         return kelvra::makeError("version " + std::to_string(m_version) + " is above " +
-                                 std::to_string(kMaxStreamVersion));
+                                 std::to_string(core::kMaxStreamVersion));
     return kelvra::success();
 }
 
 kelvra::Result<std::vector<std::uint8_t>> FrameEncoder::encodeChroma(const Planes& target, ChromaMode mode) {
     ChromaCoding coding;
     if (mode == ChromaMode::Block) {
-        if (target.height / 4 > kMaxBlockRows)
+        if (target.height / 4 > core::kMaxBlockRows)
             return kelvra::makeError("block mode allows at most 256 rows of blocks, height " +
                                      std::to_string(target.height) + " needs more");
         coding = codeBlockChroma(target.chroma, target.width, target.height, m_planes.chroma);
@@ -131,4 +131,4 @@ kelvra::Result<std::vector<std::uint8_t>> FrameEncoder::encode(const Planes& tar
     return std::move(out.bytes());
 }
 
-}  // namespace qel::encode
+}  // namespace kelvra::qeldrv32::encode

@@ -10,7 +10,7 @@
 #include "common/base/result.h"
 #include "qeldrv32/encode/planes.h"
 
-namespace qel::encode {
+namespace kelvra::qeldrv32::encode {
 
 enum class ChromaMode { None, Full, Block };
 
@@ -42,4 +42,4 @@ private:
     std::uint32_t m_version;
 };
 
-}  // namespace qel::encode
+}  // namespace kelvra::qeldrv32::encode

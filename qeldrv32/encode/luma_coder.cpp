@@ -3,7 +3,7 @@
 // targets of the other parity end one level below.
 #include "qeldrv32/encode/luma_coder.h"
 
-namespace qel::encode {
+namespace kelvra::qeldrv32::encode {
 
 namespace {
 
@@ -79,4 +79,4 @@ std::size_t usefulRefinementLength(std::span<const std::uint8_t> refinements) {
     return (n + 1) & ~std::size_t(1);
 }
 
-}  // namespace qel::encode
+}  // namespace kelvra::qeldrv32::encode

@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-namespace qel::encode {
+namespace kelvra::qeldrv32::encode {
 
 struct LumaCoding {
     std::vector<std::uint8_t> symbols;      // height * width / 2, one per even column
@@ -26,4 +26,4 @@ LumaCoding codeDeltaLuma(std::span<const std::uint8_t> target, std::uint32_t wid
 // Refinement bytes actually worth sending: trailing zeros dropped, length even.
 std::size_t usefulRefinementLength(std::span<const std::uint8_t> refinements);
 
-}  // namespace qel::encode
+}  // namespace kelvra::qeldrv32::encode

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace qel::encode {
+namespace kelvra::qeldrv32::encode {
 
 struct Planes {
     std::uint32_t width = 0;
@@ -32,4 +32,4 @@ inline constexpr std::uint16_t chromaWord(unsigned redLevel, unsigned blueLevel)
     return static_cast<std::uint16_t>(((redLevel & 31) << 11) | ((blueLevel & 31) << 6));
 }
 
-}  // namespace qel::encode
+}  // namespace kelvra::qeldrv32::encode

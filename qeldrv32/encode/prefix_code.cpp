@@ -8,7 +8,7 @@
 #include <string>
 #include <tuple>
 
-namespace qel::encode {
+namespace kelvra::qeldrv32::encode {
 
 namespace {
 
@@ -124,4 +124,4 @@ kelvra::Result<std::vector<std::uint8_t>> encodePrefixStream(std::span<const std
     return out;
 }
 
-}  // namespace qel::encode
+}  // namespace kelvra::qeldrv32::encode

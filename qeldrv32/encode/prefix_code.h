@@ -10,7 +10,7 @@
 
 #include "common/base/result.h"
 
-namespace qel::encode {
+namespace kelvra::qeldrv32::encode {
 
 // Codes are limited to 0..127; E + N must stay at or below this.
 inline constexpr unsigned kMaxCode = 127;
@@ -31,4 +31,4 @@ kelvra::Result<PrefixTree> buildPrefixTree(std::span<const std::uint32_t> symbol
 // pairs, bits ending with the end code, zero padding to a whole byte.
 kelvra::Result<std::vector<std::uint8_t>> encodePrefixStream(std::span<const std::uint8_t> symbols);
 
-}  // namespace qel::encode
+}  // namespace kelvra::qeldrv32::encode

@@ -6,7 +6,7 @@
 #include <string>
 #include <system_error>
 
-namespace qel {
+namespace kelvra::qeldrv32::host {
 
 namespace {
 
@@ -60,4 +60,4 @@ kelvra::Result<std::shared_ptr<DriverModule>> DriverModule::loadDefault() {
 
 DriverModule::~DriverModule() { ::dlclose(m_handle); }
 
-}  // namespace qel
+}  // namespace kelvra::qeldrv32::host

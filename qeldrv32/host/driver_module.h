@@ -9,7 +9,7 @@
 #include "common/base/result.h"
 #include "qeldrv32/qeldrv32.h"
 
-namespace qel {
+namespace kelvra::qeldrv32::host {
 
 class DriverModule {
 public:
@@ -36,4 +36,4 @@ private:
     std::filesystem::path m_path;
 };
 
-}  // namespace qel
+}  // namespace kelvra::qeldrv32::host

@@ -11,7 +11,7 @@
 #include "qeldrv32/qeldrv32.h"
 #include "qeldrv32/validate/stream_checks.h"
 
-namespace qel {
+namespace kelvra::qeldrv32::validate {
 
 namespace {
 
@@ -47,8 +47,8 @@ private:
 
 kelvra::Status Check::run() {
     if (auto dims = validateDimensions(m_p.width, m_p.height); !dims) return dims;
-    if (!versionSupported(m_p.version))
-        return kelvra::makeError("version " + num(m_p.version) + " is above " + num(kMaxStreamVersion));
+    if (!core::versionSupported(m_p.version))
+        return kelvra::makeError("version " + num(m_p.version) + " is above " + num(core::kMaxStreamVersion));
     if (m_p.workSize < symbolCount() + 1)
         return kelvra::makeError("work buffer of " + num(m_p.workSize) + " bytes cannot hold " +
                                  num(symbolCount()) + " symbols");
@@ -66,8 +66,8 @@ kelvra::Status Check::chroma(std::uint64_t start) {
                                  "-byte frame");
     const bool blockMode = kelvra::loadUint16LE(m_f.data + start) == 0;
     const unsigned entries = kelvra::loadUint16LE(m_f.data + start + 2);
-    if (entries > kMaxChromaEntries)
-        return kelvra::makeError("chroma: entry count " + num(entries) + " is above " + num(kMaxChromaEntries));
+    if (entries > core::kMaxChromaEntries)
+        return kelvra::makeError("chroma: entry count " + num(entries) + " is above " + num(core::kMaxChromaEntries));
     const std::uint64_t indexStart = start + 4 + 2ull * entries;
     if (indexStart > m_f.size)
         return kelvra::makeError("chroma: table of " + num(entries) + " entries runs past the frame end");
@@ -78,8 +78,8 @@ kelvra::Status Check::chroma(std::uint64_t start) {
     if (!n) return n.error();
     if (blockMode) {
         const std::uint32_t rows = m_p.height / 4;
-        if (rows < 1 || rows > kMaxBlockRows)
-            return kelvra::makeError("chroma: block mode needs 1 to " + num(kMaxBlockRows) +
+        if (rows < 1 || rows > core::kMaxBlockRows)
+            return kelvra::makeError("chroma: block mode needs 1 to " + num(core::kMaxBlockRows) +
                                      " rows of blocks, height " + num(m_p.height) + " gives " + num(rows));
         const std::size_t grid = std::size_t(rows) * (m_p.width / 4);
         if (n->produced != grid)
@@ -172,4 +172,4 @@ kelvra::Status validateFrame(const FrameParams& params, const std::uint8_t* fram
     return validator.check(frame, size);
 }
 
-}  // namespace qel
+}  // namespace kelvra::qeldrv32::validate

@@ -11,7 +11,7 @@
 
 #include "common/base/result.h"
 
-namespace qel {
+namespace kelvra::qeldrv32::validate {
 
 // What the decoder knows of a state when it decodes a frame.
 struct FrameParams {
@@ -54,4 +54,4 @@ private:
     FrameParams m_params;
 };
 
-}  // namespace qel
+}  // namespace kelvra::qeldrv32::validate

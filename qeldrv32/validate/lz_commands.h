@@ -15,7 +15,7 @@
 #include "common/lz/lz_commands.h"
 #include "qeldrv32/validate/stream_checks.h"
 
-namespace qel::validate::lz_commands {
+namespace kelvra::qeldrv32::validate::lz_commands {
 
 // The command forms themselves are common/lz's.
 using LzCommand = kelvra::lz::Command;
@@ -129,4 +129,4 @@ inline Step exactStep(const std::uint8_t* in, std::size_t size, std::size_t capa
     return Step::Go;
 }
 
-}  // namespace qel::validate::lz_commands
+}  // namespace kelvra::qeldrv32::validate::lz_commands

@@ -28,7 +28,7 @@
 
 #include "qeldrv32/validate/lz_commands.h"
 
-namespace qel::validate {
+namespace kelvra::qeldrv32::validate {
 
 // A command boundary of the true walk and the output before it.
 struct WalkPosition {
@@ -130,7 +130,7 @@ Step joinPiece(const std::uint8_t* in, std::size_t size, std::size_t capacity, c
     }
 }
 
-}  // namespace lz_split
+}  // namespace kelvra::qeldrv32::validate::lz_split
 
 // Walks the pieces of a stream whose layout says it is `likelyBytes` long
 // and leaves `pos` where the true walk got to; Step::Go means the plain
@@ -188,4 +188,4 @@ lz_commands::Step walkSplit(const std::uint8_t* in, std::size_t size, std::size_
     return Step::Go;
 }
 
-}  // namespace qel::validate
+}  // namespace kelvra::qeldrv32::validate

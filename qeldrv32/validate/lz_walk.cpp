@@ -11,7 +11,7 @@
 #include "qeldrv32/validate/lz_split_walk.h"
 #include "qeldrv32/validate/stream_checks.h"
 
-namespace qel::validate {
+namespace kelvra::qeldrv32::validate {
 
 namespace {
 
@@ -87,4 +87,4 @@ kelvra::Result<LzMeasure> measureLzStream(FrameBytes frame, std::uint64_t start,
     return walkStream<true>(in, size, capacity, what, &range, likelyBytes);
 }
 
-}  // namespace qel::validate
+}  // namespace kelvra::qeldrv32::validate

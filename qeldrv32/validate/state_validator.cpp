@@ -10,7 +10,7 @@
 #include "qeldrv32/qeldrv32.h"
 #include "qeldrv32/validate/frame_validator.h"
 
-namespace qel {
+namespace kelvra::qeldrv32::validate {
 
 namespace {
 
@@ -29,8 +29,8 @@ kelvra::Result<FrameParams> frameParamsOfState(const std::uint8_t* block, std::s
     const std::uint32_t width = field(kOffWidth), height = field(kOffHeight);
     if (auto dims = validateDimensions(width, height); !dims) return dims.error();
     const std::uint32_t version = field(kOffVersion), mode = field(kOffMode), flags = field(kOffFlags);
-    if (!versionSupported(version))
-        return kelvra::makeError("state version " + num(version) + " is above " + num(kMaxStreamVersion));
+    if (!core::versionSupported(version))
+        return kelvra::makeError("state version " + num(version) + " is above " + num(core::kMaxStreamVersion));
     if (mode < 2 || mode > 5) return kelvra::makeError("state mode " + num(mode) + " is outside 2..5");
     if (field(kOffLumaSize) != std::uint64_t(width) * height)
         return kelvra::makeError("state luma size " + num(field(kOffLumaSize)) + " is not width x height");
@@ -59,4 +59,4 @@ kelvra::Status validatePackedTable(const std::uint8_t* data, std::size_t size) {
     return kelvra::success();
 }
 
-}  // namespace qel
+}  // namespace kelvra::qeldrv32::validate

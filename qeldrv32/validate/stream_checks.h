@@ -9,7 +9,7 @@
 
 #include "common/base/result.h"
 
-namespace qel::validate {
+namespace kelvra::qeldrv32::validate {
 
 inline kelvra::Error streamError(const std::string& what, const std::string& why) {
     return kelvra::makeError(what + ": " + why);
@@ -52,4 +52,4 @@ kelvra::Result<LzMeasure> measureLzStream(FrameBytes frame, std::uint64_t start,
                                           const std::string& what, unsigned low = 0, unsigned high = 255,
                                           std::uint64_t likelyEnd = ~std::uint64_t(0));
 
-}  // namespace qel::validate
+}  // namespace kelvra::qeldrv32::validate

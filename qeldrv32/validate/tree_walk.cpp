@@ -13,7 +13,7 @@
 #include "qeldrv32/core/prefix_tree.h"
 #include "qeldrv32/validate/stream_checks.h"
 
-namespace qel::validate {
+namespace kelvra::qeldrv32::validate {
 
 namespace {
 
@@ -25,7 +25,7 @@ constexpr int kWindowsPerRefill = 57 / kWindowBits;
 
 // Trees reach the walk with their pairs checked: every child is a symbol,
 // the end code or an inner node, never above the root.
-using Tree = PrefixTree;
+using Tree = core::PrefixTree;
 
 enum class WindowKind : std::uint8_t { Codes, End, Long };
 
@@ -69,7 +69,7 @@ public:
 private:
     std::array<std::uint64_t, kWindowCount> m_words;
 };
-using FirstTable = FirstCodeTable<kWindowBits>;
+using FirstTable = core::FirstCodeTable<kWindowBits>;
 
 // Builds the table in time linear in its size: the codes in a window are its
 // first code and then the codes of the shorter window behind it, so windows
@@ -84,14 +84,14 @@ public:
     TableBuilder(const Tree& tree, FirstTable& first) : m_tree(tree), m_first(first) {}
 
     void build(WindowTable& table) {
-        fillFirstCodes<kWindowBits>(m_tree, m_first);
+        core::fillFirstCodes<kWindowBits>(m_tree, m_first);
         m_part[1] = packed(Window{});
         for (unsigned r = 1; r <= kWindowBits; ++r) {
             std::uint64_t* out = r < kWindowBits ? &m_part[std::size_t(1) << r] : table.words();
             const std::uint32_t count = std::uint32_t(1) << r;
             for (std::uint32_t u = 0; u < count;) {
-                const FirstCode& f = m_first[u << (kWindowBits - r)];
-                if (f.kind == Leaf::Inner || f.length > r) {
+                const core::FirstCode& f = m_first[u << (kWindowBits - r)];
+                if (f.kind == core::Leaf::Inner || f.length > r) {
                     // The first code outruns the window: no whole code, or
                     // for a full window the inner node to go on from.
                     out[u++] = r < kWindowBits ? packed(Window{})
@@ -100,7 +100,7 @@ public:
                 }
                 const unsigned rest = r - f.length;
                 const std::uint32_t run = std::uint32_t(1) << rest;
-                if (f.kind == Leaf::End) {
+                if (f.kind == core::Leaf::End) {
                     std::fill_n(out + u, run, packed(Window{0, f.length, WindowKind::End, 0}));
                 } else {
                     const std::uint64_t* behind = &m_part[run];
@@ -384,8 +384,8 @@ private:
                 return true;
             }
             if (m_end - (m_bits + position / 8) < 8) return false;
-            const FirstCode& f = first[bitsAt(position) >> (64 - kWindowBits)];
-            if (f.kind != Leaf::Symbol) return false;
+            const core::FirstCode& f = first[bitsAt(position) >> (64 - kWindowBits)];
+            if (f.kind != core::Leaf::Symbol) return false;
             position += f.length;
             ++symbols;
         }
@@ -402,12 +402,12 @@ private:
             const unsigned c = m_tree.child(node, static_cast<unsigned>(s.buf >> 63));
             s.buf <<= 1;
             --s.avail;
-            const Leaf kind = m_tree.classify(c);
-            if (kind == Leaf::Symbol) {
+            const core::Leaf kind = m_tree.classify(c);
+            if (kind == core::Leaf::Symbol) {
                 ++s.symbols;
                 return true;
             }
-            if (kind == Leaf::End) return false;
+            if (kind == core::Leaf::End) return false;
             node = c;
         }
     }
@@ -424,12 +424,12 @@ private:
             s.buf <<= 1;
             --s.avail;
             switch (m_tree.classify(c)) {
-            case Leaf::Inner:
+            case core::Leaf::Inner:
                 node = c;
                 continue;
-            case Leaf::End:
+            case core::Leaf::End:
                 return {ended(s.symbols), true};
-            case Leaf::Symbol:
+            case core::Leaf::Symbol:
                 if (++s.symbols > m_expected) return {tooMany(), true};
                 node = m_tree.root();
                 --codes;
@@ -467,7 +467,7 @@ unsigned firstSymbol(const Tree& tree, const std::uint8_t* bits) {
     unsigned node = tree.root();
     for (std::size_t bit = 0;; ++bit) {
         const unsigned c = tree.child(node, (bits[bit / 8] >> (7 - bit % 8)) & 1);
-        if (tree.classify(c) == Leaf::Symbol) return c;
+        if (tree.classify(c) == core::Leaf::Symbol) return c;
         node = c;
     }
 }
@@ -505,4 +505,4 @@ kelvra::Result<TreeWalk> walkTreeStream(FrameBytes frame, std::uint64_t start, s
     return result;
 }
 
-}  // namespace qel::validate
+}  // namespace kelvra::qeldrv32::validate

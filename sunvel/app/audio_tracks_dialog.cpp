@@ -8,7 +8,7 @@
 #include "sunvel/player/player.h"
 #include "sunvel/player/player_strings.h"
 
-namespace sunvel {
+namespace kelvra::sunvel::app {
 
 namespace {
 
@@ -20,7 +20,7 @@ QRect dlu(int x, int y, int w, int h) {
 
 }  // namespace
 
-AudioTracksDialog::AudioTracksDialog(Player& player, Preferences* preferences, int position, QWidget* owner)
+AudioTracksDialog::AudioTracksDialog(player::Player& player, player::Preferences* preferences, int position, QWidget* owner)
     : QDialog(owner), m_player(player), m_preferences(preferences), m_position(position) {
     setWindowTitle("Audio tracks");
     setFixedSize(dlu(0, 0, 129, 114).size());
@@ -46,7 +46,7 @@ AudioTracksDialog::AudioTracksDialog(Player& player, Preferences* preferences, i
     const std::uint32_t branches = player.handler() ? player.handler()->nBranches : 1;
     for (std::uint32_t b = 0; b < branches; ++b) {
         char text[32];
-        std::snprintf(text, sizeof text, loadString(kStrBranch), int(b));
+        std::snprintf(text, sizeof text, player::loadString(player::kStrBranch), int(b));
         m_list->addItem(text);
     }
     m_list->setCurrentRow(0);
@@ -74,11 +74,11 @@ void AudioTracksDialog::showBranch(int branch, bool padded) {
         h->getStartFrame(branch, &start);
         std::uint32_t frames = h->getStartFrame(branch + 1, &next) ? next - start : h->nFrames - start;
         char text[64];
-        std::snprintf(text, sizeof text, loadString(kStrBranchFrames), branch, int(frames));
+        std::snprintf(text, sizeof text, player::loadString(player::kStrBranchFrames), branch, int(frames));
         m_frames->setText(text);
     }
     const std::string& entry = m_working[std::size_t(branch)];
-    QString name = entry.empty() ? QString(loadString(kStrNoWave))
+    QString name = entry.empty() ? QString(player::loadString(player::kStrNoWave))
                                  : QString::fromStdString(entry.substr(entry.find_last_of("\\/") + 1));
     if (padded) name = name.leftJustified(79, ' ');
     m_track->setText(name);
@@ -87,14 +87,14 @@ void AudioTracksDialog::showBranch(int branch, bool padded) {
 void AudioTracksDialog::attach() {
     const int row = std::max(0, m_list->currentRow());
     m_working[std::size_t(row)].clear();
-    const QString chosen = openFileNameId(kStrWaveFilter, this, m_preferences);
+    const QString chosen = openFileNameId(player::kStrWaveFilter, this, m_preferences);
     if (!chosen.isEmpty()) {
         m_working[std::size_t(row)] = chosen.left(79).toStdString();
         showBranch(row, true);
         m_detach->setEnabled(true);
         m_ok->setFocus();
     } else {
-        m_track->setText(loadString(kStrNoWave));
+        m_track->setText(player::loadString(player::kStrNoWave));
     }
 }
 
@@ -103,7 +103,7 @@ void AudioTracksDialog::detach() {
     m_working[std::size_t(row)].clear();
     m_list->setFocus();
     m_detach->setEnabled(false);
-    m_track->setText(loadString(kStrNoWave));
+    m_track->setText(player::loadString(player::kStrNoWave));
 }
 
 void AudioTracksDialog::ok() {
@@ -142,4 +142,4 @@ void AudioTracksDialog::keyPressEvent(QKeyEvent* event) {
     QDialog::keyPressEvent(event);
 }
 
-}  // namespace sunvel
+}  // namespace kelvra::sunvel::app

@@ -9,15 +9,17 @@
 #include <array>
 #include <string>
 
-namespace sunvel {
-
+namespace kelvra::sunvel::player {
 class Player;
 class Preferences;
+}  // namespace kelvra::sunvel::player
+
+namespace kelvra::sunvel::app {
 
 class AudioTracksDialog : public QDialog {
     Q_OBJECT
 public:
-    AudioTracksDialog(Player& player, Preferences* preferences, int position, QWidget* owner);
+    AudioTracksDialog(player::Player& player, player::Preferences* preferences, int position, QWidget* owner);
 
     QListWidget* list() const { return m_list; }
     QPushButton* attachButton() const { return m_attach; }
@@ -36,8 +38,8 @@ private:
     void detach();
     void ok();
 
-    Player& m_player;
-    Preferences* m_preferences;
+    player::Player& m_player;
+    player::Preferences* m_preferences;
     int m_position;
     std::array<std::string, 64> m_working;
     bool m_listFocused = true;
@@ -49,4 +51,4 @@ private:
     QLabel* m_track;
 };
 
-}  // namespace sunvel
+}  // namespace kelvra::sunvel::app

@@ -8,18 +8,18 @@
 #include "sunvel/player/player_strings.h"
 #include "sunvel/player/preferences.h"
 
-namespace sunvel {
+namespace kelvra::sunvel::app {
 
 namespace {
 
-QString startFolder(int filterId, Preferences* preferences) {
+QString startFolder(int filterId, player::Preferences* preferences) {
     std::string folder;
     if (preferences && preferences->readFolder(filterId, &folder)) return QString::fromStdString(folder);
     return QDir::currentPath();
 }
 
 // The folder of the chosen path is kept (nothing when it has no separator).
-void remember(const QString& chosen, int filterId, Preferences* preferences) {
+void remember(const QString& chosen, int filterId, player::Preferences* preferences) {
     const int cut = chosen.lastIndexOf('/');
     if (cut >= 0 && preferences) preferences->writeFolder(chosen.left(cut).toStdString(), filterId);
 }
@@ -27,7 +27,7 @@ void remember(const QString& chosen, int filterId, Preferences* preferences) {
 }  // namespace
 
 QString qtFilter(int filterId) {
-    const char* text = loadString(filterId);
+    const char* text = player::loadString(filterId);
     if (!text) return {};
     QString filter = QString::fromLatin1(text);
     const QChar separator = filter.back();
@@ -42,17 +42,17 @@ QString qtFilter(int filterId) {
     return out.join(";;");
 }
 
-QString openFileNameId(int filterId, QWidget* owner, Preferences* preferences) {
+QString openFileNameId(int filterId, QWidget* owner, player::Preferences* preferences) {
     const QString chosen = QFileDialog::getOpenFileName(owner, QString(), startFolder(filterId, preferences), qtFilter(filterId));
     if (!chosen.isEmpty()) remember(chosen, filterId, preferences);
     return chosen;
 }
 
-QString saveFileNameId(const QString& current, int filterId, QWidget* owner, Preferences* preferences) {
+QString saveFileNameId(const QString& current, int filterId, QWidget* owner, player::Preferences* preferences) {
     const QString start = current.isEmpty() ? startFolder(filterId, preferences) : current;
     const QString chosen = QFileDialog::getSaveFileName(owner, QString(), start, qtFilter(filterId));
     if (!chosen.isEmpty()) remember(chosen, filterId, preferences);
     return chosen;
 }
 
-}  // namespace sunvel
+}  // namespace kelvra::sunvel::app

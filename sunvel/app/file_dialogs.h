@@ -6,15 +6,17 @@
 #include <QString>
 #include <QWidget>
 
-namespace sunvel {
-
+namespace kelvra::sunvel::player {
 class Preferences;
+}  // namespace kelvra::sunvel::player
+
+namespace kelvra::sunvel::app {
 
 // The string-table filter "Text|pattern;pattern|" as a Qt name filter.
 QString qtFilter(int filterId);
 // GetOpenFileNameId: the chosen path, or empty when cancelled.
-QString openFileNameId(int filterId, QWidget* owner, Preferences* preferences);
+QString openFileNameId(int filterId, QWidget* owner, player::Preferences* preferences);
 // GetSaveFileNameId: starts from `current`.
-QString saveFileNameId(const QString& current, int filterId, QWidget* owner, Preferences* preferences);
+QString saveFileNameId(const QString& current, int filterId, QWidget* owner, player::Preferences* preferences);
 
-}  // namespace sunvel
+}  // namespace kelvra::sunvel::app

@@ -16,20 +16,20 @@
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    const sunvel::CommandLine cl = sunvel::parseArguments(args, SUNVEL_DEMO_DEFAULT != 0);
+    const kelvra::sunvel::player::CommandLine cl = kelvra::sunvel::player::parseArguments(args, SUNVEL_DEMO_DEFAULT != 0);
     if (!cl.error.empty()) {
         std::cerr << "sunvel: " << cl.error << "\n";
         return 2;
     }
     if (cl.saveFrame) {
-        sunvel::SettingsRecord record;
+        kelvra::sunvel::player::SettingsRecord record;
         if (auto store = kelvra::registry::Store::openDefault()) {
-            sunvel::Preferences preferences(**store, [] { std::cerr << "Bad registry value!\n"; });
+            kelvra::sunvel::player::Preferences preferences(**store, [] { std::cerr << "Bad registry value!\n"; });
             record = preferences.startupSettings();
         }
-        return sunvel::saveFrame(cl.movie, *cl.saveFrame, cl.saveFramePath, record, std::cerr,
+        return kelvra::sunvel::player::saveFrame(cl.movie, *cl.saveFrame, cl.saveFramePath, record, std::cerr,
                                  {cl.subtitleFile, cl.language});
     }
     QApplication app(argc, argv);
-    return sunvel::runSunvel(cl);
+    return kelvra::sunvel::app::runSunvel(cl);
 }

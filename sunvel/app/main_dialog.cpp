@@ -20,7 +20,7 @@
 #include "sunvel/app/video_window.h"
 #include "sunvel/player/player_strings.h"
 
-namespace sunvel {
+namespace kelvra::sunvel::app {
 
 namespace {
 
@@ -33,15 +33,15 @@ QRect dlu(int x, int y, int w, int h, int top) {
 
 }  // namespace
 
-MainDialog::MainDialog(Preferences* preferences) : m_preferences(preferences) {
-    m_player = std::make_unique<Player>(*this);
+MainDialog::MainDialog(player::Preferences* preferences) : m_preferences(preferences) {
+    m_player = std::make_unique<player::Player>(*this);
     setWindowTitle("Sunvel Movie Player");
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
     buildMenu();
     buildControls();
     m_video = new VideoWindow(*m_player, this);
-    connect(m_video, &VideoWindow::closeRequested, this, [this] { runCommand(kIdClose); });
+    connect(m_video, &VideoWindow::closeRequested, this, [this] { runCommand(player::kIdClose); });
     m_editorWindow = std::make_unique<SubtitleEditorWindow>(*m_player, preferences, this);
     connect(m_editorWindow.get(), &SubtitleEditorWindow::activated, this, [this] { m_player->command(40026, 0, 1); });
     connect(m_editorWindow.get(), &SubtitleEditorWindow::closedByUser, this, [this] {
@@ -71,8 +71,8 @@ void MainDialog::buildMenu() {
     };
     QMenu* file = m_menuBar->addMenu("&File");
     add(file, "&Open...", 40002, false);
-    add(file, "&Close", kIdClose, false)->setEnabled(false);
-    add(file, "&Attach Wave...", kIdAttachWave, false)->setEnabled(false);
+    add(file, "&Close", player::kIdClose, false)->setEnabled(false);
+    add(file, "&Attach Wave...", player::kIdAttachWave, false)->setEnabled(false);
     file->addSeparator();
     add(file, "E&xit", 40005, false);
     QMenu* prefs = m_menuBar->addMenu("&Preferences");
@@ -104,8 +104,8 @@ void MainDialog::buildControls() {
         g->setGeometry(r);
         g->lower();
     };
-    button(kIdPlay, "Play", dlu(18, 20, 40, 19, top));
-    button(kIdStep, "Step", dlu(18, 55, 40, 18, top));
+    button(player::kIdPlay, "Play", dlu(18, 20, 40, 19, top));
+    button(player::kIdStep, "Step", dlu(18, 55, 40, 18, top));
     group("Color depth", dlu(79, 17, 77, 51, top));
     const int radios[3][5] = {{1004, 84, 28, 65, 10}, {1005, 84, 41, 69, 10}, {1006, 84, 54, 70, 10}};
     const char* radioText[3] = {"8 Bit (palettized)", "16 Bit (High Color)", "24 Bit (True Color)"};
@@ -139,18 +139,18 @@ void MainDialog::buildControls() {
     m_frameText->setGeometry(dlu(132, 99, 47, 10, top));
     m_controls[1010] = m_frameText;
     group("Movie position", dlu(5, 112, 184, 32, top));
-    m_position = slider(kIdPosition, dlu(7, 122, 179, 16, top), 0, 0);
+    m_position = slider(player::kIdPosition, dlu(7, 122, 179, 16, top), 0, 0);
     m_position->setPageStep(15);
     connect(m_position, &QSlider::valueChanged, this, [this](int v) {
         if (!m_updatingPosition) m_player->positionTrackbar(v);
     });
     group("Branch points", dlu(5, 148, 76, 33, top));
-    button(kIdBack, "<<", dlu(9, 158, 31, 20, top));
-    button(kIdForward, ">>", dlu(45, 158, 31, 20, top));
+    button(player::kIdBack, "<<", dlu(9, 158, 31, 20, top));
+    button(player::kIdForward, ">>", dlu(45, 158, 31, 20, top));
     auto* full = new QCheckBox("Full Screen", this);
     full->setGeometry(dlu(91, 152, 53, 11, top));
-    m_controls[kIdFullScreen] = full;
-    connect(full, &QCheckBox::clicked, this, [this, full] { m_player->command(kIdFullScreen, full->isChecked()); });
+    m_controls[player::kIdFullScreen] = full;
+    connect(full, &QCheckBox::clicked, this, [this, full] { m_player->command(player::kIdFullScreen, full->isChecked()); });
     const QRect all = dlu(0, 0, 194, 186, top);
     setFixedSize(all.width(), all.height() + top);
 }
@@ -166,7 +166,7 @@ QAction* MainDialog::menuItem(int id) const {
 }
 
 void MainDialog::syncMenu() {
-    const MenuState& m = m_player->menu;
+    const player::MenuState& m = m_player->menu;
     m_menu[40003]->setChecked(m.alwaysOnTop);
     m_menu[40006]->setChecked(!m.format565);
     m_menu[40007]->setChecked(m.format565);
@@ -174,7 +174,7 @@ void MainDialog::syncMenu() {
     m_menu[40025]->setChecked(m.subtitleEditor);
 }
 
-void MainDialog::applySettings(const SettingsRecord& record) {
+void MainDialog::applySettings(const player::SettingsRecord& record) {
     m_record = record;
     move(record.dialogLeft, record.dialogTop);
     m_video->move(record.videoLeft, record.videoTop);
@@ -184,15 +184,15 @@ void MainDialog::applySettings(const SettingsRecord& record) {
         setWindowFlag(Qt::WindowStaysOnTopHint, true);
         m_editorWindow->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     }
-    if (!m_player->directDraw) control(kIdFullScreen)->setEnabled(false);
+    if (!m_player->directDraw) control(player::kIdFullScreen)->setEnabled(false);
     m_editorWindow->setGeometry(record.editorLeft, record.editorTop, std::max(1, record.editorWidth),
                                 std::max(1, record.editorHeight));
     if (m_player->menu.subtitleEditor && !m_player->c.bDemo) m_editorWindow->show();
     syncMenu();
 }
 
-SettingsRecord MainDialog::captureSettings() const {
-    SettingsRecord r = m_record;
+player::SettingsRecord MainDialog::captureSettings() const {
+    player::SettingsRecord r = m_record;
     r.dialogLeft = pos().x();
     r.dialogTop = pos().y();
     r.videoLeft = m_video->pos().x();
@@ -234,7 +234,7 @@ void MainDialog::runCommand(int id) {
             m_editorWindow->show();
         m_player->command(id);
         break;
-    case kIdAttachWave: {
+    case player::kIdAttachWave: {
         if (!m_player->movieOpen() || m_player->isWave()) break;
         AudioTracksDialog tracks(*m_player, m_preferences, m_position->value(), this);
         tracks.exec();
@@ -248,10 +248,10 @@ void MainDialog::runCommand(int id) {
 }
 
 void MainDialog::openFile() {
-    const QString chosen = openFileNameId(kStrMovieFilter, this, m_preferences);
+    const QString chosen = openFileNameId(player::kStrMovieFilter, this, m_preferences);
     if (chosen.isEmpty()) return;
     m_player->c.szMovieFile = chosen.left(255).toStdString();
-    m_player->command(kIdClose);
+    m_player->command(player::kIdClose);
 }
 
 void MainDialog::closeEvent(QCloseEvent* event) {
@@ -271,9 +271,9 @@ bool MainDialog::eventFilter(QObject* watched, QEvent* event) {
         auto* key = static_cast<QKeyEvent*>(event);
         const auto mods = key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
         int id = 0;
-        if (key->key() == Qt::Key_P && mods == Qt::AltModifier) id = kIdPlay;
+        if (key->key() == Qt::Key_P && mods == Qt::AltModifier) id = player::kIdPlay;
         if (key->key() == Qt::Key_Escape && mods == Qt::NoModifier) id = 40027;
-        if (key->key() == Qt::Key_Space && mods == Qt::ControlModifier) id = kIdStep;
+        if (key->key() == Qt::Key_Space && mods == Qt::ControlModifier) id = player::kIdStep;
         if (id) {
             runCommand(id);
             return true;
@@ -293,12 +293,12 @@ bool MainDialog::processEvents(bool wait) {
     return !m_player->c.bQuit;
 }
 
-void MainDialog::messageBox(const std::string& text, BoxIcon icon) {
-    if (icon == BoxIcon::kStop) {
+void MainDialog::messageBox(const std::string& text, player::BoxIcon icon) {
+    if (icon == player::BoxIcon::kStop) {
         m_player->leaveFullScreen();
         m_video->hide();
     }
-    QMessageBox box(icon == BoxIcon::kStop ? QMessageBox::Critical : QMessageBox::Warning, "Qel Movie Player",
+    QMessageBox box(icon == player::BoxIcon::kStop ? QMessageBox::Critical : QMessageBox::Warning, "Qel Movie Player",
                     QString::fromStdString(text), QMessageBox::Ok, isVisible() ? this : nullptr);
     box.exec();
 }
@@ -334,7 +334,7 @@ void MainDialog::setPosition(int frame) {
 void MainDialog::setFrameText(const std::string& text) { m_frameText->setText(QString::fromStdString(text)); }
 
 void MainDialog::setFullScreenCheck(bool checked) {
-    static_cast<QCheckBox*>(control(kIdFullScreen))->setChecked(checked);
+    static_cast<QCheckBox*>(control(player::kIdFullScreen))->setChecked(checked);
 }
 
 void MainDialog::setDepthRadio(int bits) {
@@ -360,7 +360,7 @@ void MainDialog::sizeVideoWindow(const std::string* caption) {
         m_video->setWindowTitle(QString::fromStdString(title));
     }
     if (m_player->c.bFullScreen || m_video->isFullScreen()) return;
-    const int rows = m_player->nMovieHeight + (m_player->c.bSubtitles ? kBandRows : 0);
+    const int rows = m_player->nMovieHeight + (m_player->c.bSubtitles ? player::kBandRows : 0);
     m_video->hide();
     m_video->resize(m_player->nMovieWidth, rows);
 }
@@ -400,4 +400,4 @@ std::unique_ptr<qellib::SoundDevice> MainDialog::openSound(const QELWAVEFORMAT& 
     return std::move(*device);
 }
 
-}  // namespace sunvel
+}  // namespace kelvra::sunvel::app

@@ -17,31 +17,31 @@
 #include "sunvel/player/player.h"
 #include "sunvel/player/preferences.h"
 
-namespace sunvel {
+namespace kelvra::sunvel::app {
 
 class VideoWindow;
 class SubtitleEditorWindow;
 
-class MainDialog : public QDialog, public PlayerUi {
+class MainDialog : public QDialog, public player::PlayerUi {
     Q_OBJECT
 public:
-    MainDialog(Preferences* preferences);
+    MainDialog(player::Preferences* preferences);
     ~MainDialog() override;
 
-    Player& player() { return *m_player; }
+    player::Player& player() { return *m_player; }
     VideoWindow& videoWindow() { return *m_video; }
     SubtitleEditorWindow& editorWindow() { return *m_editorWindow; }
     QWidget* control(int id) const;
     QAction* menuItem(int id) const;
     // Places, menus and switches from the record (start-up steps).
-    void applySettings(const SettingsRecord& record);
-    SettingsRecord captureSettings() const;
+    void applySettings(const player::SettingsRecord& record);
+    player::SettingsRecord captureSettings() const;
     // Runs a command as WM_COMMAND would.
     void runCommand(int id);
 
     // PlayerUi
     bool processEvents(bool wait) override;
-    void messageBox(const std::string& text, BoxIcon icon) override;
+    void messageBox(const std::string& text, player::BoxIcon icon) override;
     void enableControl(int id, bool enabled) override;
     void focusControl(int id) override;
     int focusedControl() const override;
@@ -74,10 +74,10 @@ private:
     void syncMenu();
     void openFile();
 
-    std::unique_ptr<Player> m_player;
+    std::unique_ptr<player::Player> m_player;
     std::unique_ptr<SubtitleEditorWindow> m_editorWindow;
     VideoWindow* m_video = nullptr;
-    Preferences* m_preferences;
+    player::Preferences* m_preferences;
     QMenuBar* m_menuBar = nullptr;
     std::map<int, QWidget*> m_controls;
     std::map<int, QAction*> m_menu;
@@ -87,7 +87,7 @@ private:
     QLabel* m_frameText = nullptr;
     QRect m_savedGeometry;
     bool m_updatingPosition = false;
-    SettingsRecord m_record;
+    player::SettingsRecord m_record;
 };
 
-}  // namespace sunvel
+}  // namespace kelvra::sunvel::app

@@ -19,7 +19,7 @@
 #include "sunvel/player/player.h"
 #include "sunvel/player/player_strings.h"
 
-namespace sunvel {
+namespace kelvra::sunvel::app {
 
 using namespace editor;
 
@@ -68,10 +68,10 @@ constexpr MenuEntry kEditMenu[] = {
 
 }  // namespace
 
-SubtitleEditorWindow::SubtitleEditorWindow(Player& player, Preferences* preferences, QWidget* mainDialog)
+SubtitleEditorWindow::SubtitleEditorWindow(player::Player& player, player::Preferences* preferences, QWidget* mainDialog)
     : QWidget(nullptr, Qt::Window), m_player(player), m_preferences(preferences), m_mainDialog(mainDialog),
       m_editor(m_document, *this) {
-    setWindowTitle(kelvra::subtitles::kEditorTitle);
+    setWindowTitle(subtitles::kEditorTitle);
     buildMenu();
     buildControls();
     m_player.subtitles = &m_document;
@@ -290,14 +290,14 @@ void SubtitleEditorWindow::showMessage(const std::string& text, const std::strin
 
 std::optional<std::string> SubtitleEditorWindow::openFileName(FileKind kind) {
     const QString chosen =
-        openFileNameId(kind == FileKind::kSubtitles ? kStrSubtitleFilter : kStrSubRipFilter, this, m_preferences);
+        openFileNameId(kind == FileKind::kSubtitles ? player::kStrSubtitleFilter : player::kStrSubRipFilter, this, m_preferences);
     if (chosen.isEmpty()) return std::nullopt;
     return chosen.toStdString();
 }
 
 std::optional<std::string> SubtitleEditorWindow::saveFileName(FileKind kind) {
     const QString chosen =
-        saveFileNameId({}, kind == FileKind::kSubtitles ? kStrSubtitleFilter : kStrSubRipFilter, this, m_preferences);
+        saveFileNameId({}, kind == FileKind::kSubtitles ? player::kStrSubtitleFilter : player::kStrSubRipFilter, this, m_preferences);
     if (chosen.isEmpty()) return std::nullopt;
     return chosen.toStdString();
 }
@@ -318,7 +318,7 @@ double SubtitleEditorWindow::frameRate() {
 
 // Posted to the main dialog, as the original's PostMessage does.
 void SubtitleEditorWindow::play() {
-    QTimer::singleShot(0, m_mainDialog, [this] { m_player.command(kIdPlay); });
+    QTimer::singleShot(0, m_mainDialog, [this] { m_player.command(player::kIdPlay); });
 }
 
 void SubtitleEditorWindow::stepBack() {
@@ -339,4 +339,4 @@ void SubtitleEditorWindow::resetFrameTiming() {
     if (m_player.movie()) m_player.movie()->resetFrameTiming();
 }
 
-}  // namespace sunvel
+}  // namespace kelvra::sunvel::app

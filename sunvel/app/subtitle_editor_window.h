@@ -16,18 +16,20 @@
 #include "sunvel/editor/subtitle_editor.h"
 #include "sunvel/subtitles/subtitle_document.h"
 
-namespace sunvel {
-
+namespace kelvra::sunvel::player {
 class Player;
 class Preferences;
+}  // namespace kelvra::sunvel::player
+
+namespace kelvra::sunvel::app {
 
 class SubtitleEditorWindow : public QWidget, public editor::EditorUi {
     Q_OBJECT
 public:
     // `mainDialog` receives Play, the page steps, activation and closing.
-    SubtitleEditorWindow(Player& player, Preferences* preferences, QWidget* mainDialog);
+    SubtitleEditorWindow(player::Player& player, player::Preferences* preferences, QWidget* mainDialog);
 
-    kelvra::subtitles::SubtitleDocument& document() { return m_document; }
+    subtitles::SubtitleDocument& document() { return m_document; }
     editor::SubtitleEditor& editor() { return m_editor; }
     QAction* menuItem(int id) const;
     QComboBox* languageBox() const { return m_languages; }
@@ -69,10 +71,10 @@ private:
     void sync();
     bool listKey(QKeyEvent* key);
 
-    Player& m_player;
-    Preferences* m_preferences;
+    player::Player& m_player;
+    player::Preferences* m_preferences;
     QWidget* m_mainDialog;
-    kelvra::subtitles::SubtitleDocument m_document;
+    subtitles::SubtitleDocument m_document;
     editor::SubtitleEditor m_editor;
     QMenuBar* m_menuBar = nullptr;
     std::map<int, QAction*> m_menu;
@@ -86,4 +88,4 @@ private:
     int m_lineHeight = 16;
 };
 
-}  // namespace sunvel
+}  // namespace kelvra::sunvel::app

@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace sunvel {
+namespace kelvra::sunvel::app {
 
 namespace {
 constexpr int kFieldLength = 254;
@@ -51,4 +51,4 @@ bool SubtitleEntryDialog::run(editor::EditorItem& fields) {
     return true;
 }
 
-}  // namespace sunvel
+}  // namespace kelvra::sunvel::app

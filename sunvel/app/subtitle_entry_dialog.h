@@ -8,7 +8,7 @@
 
 #include "sunvel/editor/editor_ui.h"
 
-namespace sunvel {
+namespace kelvra::sunvel::app {
 
 class SubtitleEntryDialog : public QDialog {
     Q_OBJECT
@@ -26,4 +26,4 @@ private:
     bool m_changed = false;
 };
 
-}  // namespace sunvel
+}  // namespace kelvra::sunvel::app

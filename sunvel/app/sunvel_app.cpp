@@ -12,23 +12,23 @@
 #include "sunvel/player/player_strings.h"
 #include "sunvel/player/preferences.h"
 
-namespace sunvel {
+namespace kelvra::sunvel::app {
 
-int runSunvel(const CommandLine& commandLine) {
+int runSunvel(const player::CommandLine& commandLine) {
     if (commandLine.movie.find_first_not_of(' ') == std::string::npos && commandLine.demo) return 0;
     QFontDatabase::addApplicationFont("/usr/share/wine/fonts/ms_sans_serif.ttf");
     QApplication::setFont(QFont("MS Sans Serif", 8));
 
     auto store = kelvra::registry::Store::openDefault();
-    std::unique_ptr<Preferences> preferences;
+    std::unique_ptr<player::Preferences> preferences;
     auto badValue = [] {
-        QMessageBox::warning(QApplication::focusWidget(), "Qel Movie Player", loadString(kStrBadRegistry));
+        QMessageBox::warning(QApplication::focusWidget(), "Qel Movie Player", player::loadString(player::kStrBadRegistry));
     };
-    if (store) preferences = std::make_unique<Preferences>(**store, badValue);
-    const SettingsRecord record = preferences ? preferences->startupSettings() : SettingsRecord{};
+    if (store) preferences = std::make_unique<player::Preferences>(**store, badValue);
+    const player::SettingsRecord record = preferences ? preferences->startupSettings() : player::SettingsRecord{};
 
     MainDialog dialog(preferences.get());
-    Player& player = dialog.player();
+    player::Player& player = dialog.player();
     player.c.bDemo = commandLine.demo;
     player.directSound = !commandLine.noDirectSound;
     player.c.szMovieFile = commandLine.movie;
@@ -45,4 +45,4 @@ int runSunvel(const CommandLine& commandLine) {
     return 0;
 }
 
-}  // namespace sunvel
+}  // namespace kelvra::sunvel::app

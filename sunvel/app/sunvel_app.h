@@ -5,9 +5,9 @@
 
 #include "sunvel/player/command_line.h"
 
-namespace sunvel {
+namespace kelvra::sunvel::app {
 
 // Needs a QApplication. Returns the process result.
-int runSunvel(const CommandLine& commandLine);
+int runSunvel(const player::CommandLine& commandLine);
 
-}  // namespace sunvel
+}  // namespace kelvra::sunvel::app

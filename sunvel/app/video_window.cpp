@@ -6,9 +6,9 @@
 
 #include "sunvel/player/player.h"
 
-namespace sunvel {
+namespace kelvra::sunvel::app {
 
-VideoWindow::VideoWindow(Player& player, QWidget* owner)
+VideoWindow::VideoWindow(player::Player& player, QWidget* owner)
     : QWidget(owner, Qt::Window), m_player(player) {
     setWindowTitle("Qel Movie Player");
     setCursor(Qt::CrossCursor);
@@ -20,9 +20,9 @@ VideoWindow::VideoWindow(Player& player, QWidget* owner)
 }
 
 QImage VideoWindow::frameImage() const {
-    const FrameBuffer& dib = m_player.dib;
+    const player::FrameBuffer& dib = m_player.dib;
     if (!dib.exists()) return {};
-    const int rows = dib.height() + (m_player.c.bSubtitles ? kBandRows : 0);
+    const int rows = dib.height() + (m_player.c.bSubtitles ? player::kBandRows : 0);
     QImage::Format format = QImage::Format_Indexed8;
     if (dib.depth() == 16) format = m_player.masks.green == 0x07E0 ? QImage::Format_RGB16 : QImage::Format_RGB555;
     if (dib.depth() == 24) format = QImage::Format_BGR888;
@@ -39,8 +39,8 @@ void VideoWindow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     if (m_player.c.bFullScreen) {
         if (m_player.surface.empty()) return;
-        const QImage surface(reinterpret_cast<const uchar*>(m_player.surface.data()), kSurfaceWidth, kSurfaceHeight,
-                             kSurfaceWidth * 2, QImage::Format_RGB16);
+        const QImage surface(reinterpret_cast<const uchar*>(m_player.surface.data()), player::kSurfaceWidth, player::kSurfaceHeight,
+                             player::kSurfaceWidth * 2, QImage::Format_RGB16);
         painter.drawImage(rect(), surface);
         return;
     }
@@ -53,7 +53,7 @@ void VideoWindow::paintEvent(QPaintEvent*) {
     const int w = image.width(), h = m_player.dib.height();
     int x = int((unsigned(width()) - unsigned(w)) / 2);
     int y = height() / 3 - h / 2;
-    if (y < 0) y = (height() - h - (m_player.c.bSubtitles ? kBandRows : 0)) / 2;
+    if (y < 0) y = (height() - h - (m_player.c.bSubtitles ? player::kBandRows : 0)) / 2;
     painter.drawImage(QPoint(x, y), image);
 }
 
@@ -68,4 +68,4 @@ void VideoWindow::closeEvent(QCloseEvent* event) {
     emit closeRequested();
 }
 
-}  // namespace sunvel
+}  // namespace kelvra::sunvel::app

@@ -5,14 +5,16 @@
 
 #include <QWidget>
 
-namespace sunvel {
-
+namespace kelvra::sunvel::player {
 class Player;
+}  // namespace kelvra::sunvel::player
+
+namespace kelvra::sunvel::app {
 
 class VideoWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit VideoWindow(Player& player, QWidget* owner = nullptr);
+    explicit VideoWindow(player::Player& player, QWidget* owner = nullptr);
     // The picture as it is painted (the tests compare it).
     QImage frameImage() const;
 
@@ -25,7 +27,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    Player& m_player;
+    player::Player& m_player;
 };
 
-}  // namespace sunvel
+}  // namespace kelvra::sunvel::app

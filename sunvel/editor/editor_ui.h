@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-namespace sunvel::editor {
+namespace kelvra::sunvel::editor {
 
 // One line of the list view: the frame column as shown ("%04u" once edited
 // or committed) and the text in UTF-8.
@@ -46,4 +46,4 @@ public:
     virtual void resetFrameTiming() {}
 };
 
-}  // namespace sunvel::editor
+}  // namespace kelvra::sunvel::editor

@@ -10,9 +10,9 @@
 #include "common/text/code_page_437.h"
 #include "sunvel/subtitles/subrip_convert.h"
 
-namespace sunvel::editor {
+namespace kelvra::sunvel::editor {
 
-namespace ks = kelvra::subtitles;
+namespace ks = subtitles;
 
 namespace {
 
@@ -443,4 +443,4 @@ void SubtitleEditor::exportSubRip() {
     if (!notes.empty()) m_ui.showMessage(notes, ks::kEditorTitle);
 }
 
-}  // namespace sunvel::editor
+}  // namespace kelvra::sunvel::editor

@@ -11,7 +11,7 @@
 #include "sunvel/editor/editor_ui.h"
 #include "sunvel/subtitles/subtitle_document.h"
 
-namespace sunvel::editor {
+namespace kelvra::sunvel::editor {
 
 // Command ids of the editor's menu, button and keys.
 enum Command : int {
@@ -64,7 +64,7 @@ std::vector<std::uint32_t> stableFrameOrder(const std::vector<std::uint32_t>& fr
 
 class SubtitleEditor {
 public:
-    SubtitleEditor(kelvra::subtitles::SubtitleDocument& document, EditorUi& ui);
+    SubtitleEditor(subtitles::SubtitleDocument& document, EditorUi& ui);
 
     // Runs a menu, button or key command. Commands that are greyed do nothing.
     void command(int id);
@@ -96,7 +96,7 @@ public:
     bool uncommitted() const { return m_uncommitted; }
     const EditorEnabling& enabling() const { return m_enabling; }
     std::string title() const { return m_document.editorTitle(); }
-    kelvra::subtitles::SubtitleDocument& document() { return m_document; }
+    subtitles::SubtitleDocument& document() { return m_document; }
 
 private:
     bool hasDocument() const { return m_document.fileOpen() || m_document.untitled(); }
@@ -120,9 +120,9 @@ private:
     void fill();
     void edited();
     void documentShown();
-    void changeLanguage(const kelvra::subtitles::FourCC& code);
+    void changeLanguage(const subtitles::FourCC& code);
 
-    kelvra::subtitles::SubtitleDocument& m_document;
+    subtitles::SubtitleDocument& m_document;
     EditorUi& m_ui;
     std::vector<EditorItem> m_items;
     int m_selected = -1;
@@ -132,4 +132,4 @@ private:
     EditorEnabling m_enabling;
 };
 
-}  // namespace sunvel::editor
+}  // namespace kelvra::sunvel::editor

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace sunvel {
+namespace kelvra::sunvel::player {
 
 BrightnessTable buildBrightnessTable(int brightness) {
     const double x = brightness <= 0 ? 1.0 : double(brightness);
@@ -19,4 +19,4 @@ BrightnessTable buildBrightnessTable(int brightness) {
     return table;
 }
 
-}  // namespace sunvel
+}  // namespace kelvra::sunvel::player

@@ -5,10 +5,10 @@
 #include <array>
 #include <cstdint>
 
-namespace sunvel {
+namespace kelvra::sunvel::player {
 
 using BrightnessTable = std::array<std::uint8_t, 256>;
 
 BrightnessTable buildBrightnessTable(int brightness);
 
-}  // namespace sunvel
+}  // namespace kelvra::sunvel::player

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-namespace sunvel {
+namespace kelvra::sunvel::player {
 
 CommandLine parseRawCommandLine(std::string text, bool demoDefault) {
     CommandLine cl;
@@ -73,4 +73,4 @@ CommandLine parseArguments(const std::vector<std::string>& args, bool demoDefaul
     return cl;
 }
 
-}  // namespace sunvel
+}  // namespace kelvra::sunvel::player

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace sunvel {
+namespace kelvra::sunvel::player {
 
 struct CommandLine {
     bool demo = true;          // the build's default; --interactive clears it
@@ -26,4 +26,4 @@ CommandLine parseRawCommandLine(std::string text, bool demoDefault);
 // original's single command-line string.
 CommandLine parseArguments(const std::vector<std::string>& args, bool demoDefault);
 
-}  // namespace sunvel
+}  // namespace kelvra::sunvel::player

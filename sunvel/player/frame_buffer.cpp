@@ -5,7 +5,7 @@
 
 #include "common/image/bmp.h"
 
-namespace sunvel {
+namespace kelvra::sunvel::player {
 namespace {
 
 void put16(std::uint8_t* at, std::uint32_t v) {
@@ -101,4 +101,4 @@ std::vector<std::uint8_t> FrameBuffer::bmpFile() const {
     return kelvra::image::encodeBmpOfDib({m_info->data(), 40 + tableBytes}, m_pixels);
 }
 
-}  // namespace sunvel
+}  // namespace kelvra::sunvel::player

@@ -10,7 +10,7 @@
 #include <span>
 #include <vector>
 
-namespace sunvel {
+namespace kelvra::sunvel::player {
 
 inline constexpr int kBandRows = 38;
 inline constexpr std::size_t kInfoSize = 40 + 256 * 4;    // 1,076
@@ -65,4 +65,4 @@ private:
     int m_width = 0, m_height = 0, m_bits = 0;
 };
 
-}  // namespace sunvel
+}  // namespace kelvra::sunvel::player

@@ -13,7 +13,7 @@
 #include "sunvel/player/track_stream_handler.h"
 #include "sunvel/subtitles/render_subtitle.h"
 
-namespace sunvel {
+namespace kelvra::sunvel::player {
 
 namespace {
 constexpr int kPlayCount = 2147483647;
@@ -323,18 +323,18 @@ int PLAYERMOVIE::showFrame(int flags) {
 void PLAYERMOVIE::subtitleStep() {
     Player& p = m_player;
     if (!p.fonts) {
-        auto loaded = kelvra::subtitles::loadFonts();
+        auto loaded = subtitles::loadFonts();
         if (loaded) p.fonts = std::move(*loaded);
     }
     const bool high = GetModeQD(hDecompressor) != 3;
     const bool trueColour = GetModeQD(hDecompressor) == 4;
     auto render = [&](const std::uint8_t* record) {
         if (!p.fonts || pSubtitleStrip.empty()) return;
-        if (kelvra::subtitles::renderSubtitle(record, pSubtitleStrip, p.nMovieWidth, high, trueColour, *p.fonts).ok() &&
+        if (subtitles::renderSubtitle(record, pSubtitleStrip, p.nMovieWidth, high, trueColour, *p.fonts).ok() &&
             !p.c.bFullScreen)
             p.dib.copySubtitleStrip(pSubtitleStrip.data());
     };
-    kelvra::subtitles::SubtitleList* list = nullptr;
+    subtitles::SubtitleList* list = nullptr;
     bool changed = false;
     if (p.LockSubtitles(&list, &changed)) {
         const bool restart = p.bSubtitleRefresh || changed;
@@ -344,18 +344,18 @@ void PLAYERMOVIE::subtitleStep() {
         if (const std::uint8_t* record = restart ? list->inEffect(frame) : list->lookUp(frame, false))
             render(record);
         else if (restart)
-            render(kelvra::subtitles::kBlankSubtitle);
+            render(subtitles::kBlankSubtitle);
         p.UnlockSubtitles();
     } else if (p.bSubtitleRefresh || (p.subtitles && p.subtitles->changedForPlayer())) {
         // Without a document (the editor closed it) the band is cleared once
         // rather than keeping the last subtitle.
         if (p.subtitles) p.subtitles->clearChangedForPlayer();
-        render(kelvra::subtitles::kBlankSubtitle);
+        render(subtitles::kBlankSubtitle);
     }
     p.bSubtitleRefresh = false;
 }
 
-bool Player::LockSubtitles(kelvra::subtitles::SubtitleList** list, bool* changed) {
+bool Player::LockSubtitles(subtitles::SubtitleList** list, bool* changed) {
     return subtitles && subtitles->LockSubtitles(*list, *changed);
 }
 
@@ -580,4 +580,4 @@ void Player::applyTracks(const std::array<std::string, 64>& table, std::uint32_t
     seekRequest(seekTo);
 }
 
-}  // namespace sunvel
+}  // namespace kelvra::sunvel::player

@@ -24,7 +24,7 @@
 #include "sunvel/subtitles/subtitle_document.h"
 #include "sunvel/subtitles/subtitle_list.h"
 
-namespace sunvel {
+namespace kelvra::sunvel::player {
 
 class Player;
 class TRACKSTREAMHANDLER;
@@ -151,11 +151,11 @@ public:
 
     // Subtitles: the editor's document (null without an editor), whose
     // semaphore is hSubtitleSemaphore, and the fonts.
-    bool LockSubtitles(kelvra::subtitles::SubtitleList** list, bool* changed);
+    bool LockSubtitles(subtitles::SubtitleList** list, bool* changed);
     void UnlockSubtitles();
-    kelvra::subtitles::SubtitleDocument* subtitles = nullptr;
+    subtitles::SubtitleDocument* subtitles = nullptr;
     bool bSubtitleRefresh = false;
-    std::optional<kelvra::subtitles::SubtitleFonts> fonts;
+    std::optional<subtitles::SubtitleFonts> fonts;
 
     // Host path of a movie name: spaces left by the switches trimmed, DOS
     // names mapped through the drives.
@@ -182,4 +182,4 @@ private:
     bool m_fullScreenActive = false;  // the emulated DirectDraw object exists
 };
 
-}  // namespace sunvel
+}  // namespace kelvra::sunvel::player

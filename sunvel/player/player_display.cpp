@@ -8,7 +8,7 @@
 #include "sunvel/player/player.h"
 #include "sunvel/player/player_strings.h"
 
-namespace sunvel {
+namespace kelvra::sunvel::player {
 
 namespace {
 
@@ -190,4 +190,4 @@ void Player::clearFullScreen() {
     m_ui.presentSurface();
 }
 
-}  // namespace sunvel
+}  // namespace kelvra::sunvel::player

@@ -1,7 +1,7 @@
 // The player's string table (see player_strings.h).
 #include "sunvel/player/player_strings.h"
 
-namespace sunvel {
+namespace kelvra::sunvel::player {
 
 const char* loadString(int id) {
     switch (id) {
@@ -22,4 +22,4 @@ const char* loadString(int id) {
     }
 }
 
-}  // namespace sunvel
+}  // namespace kelvra::sunvel::player

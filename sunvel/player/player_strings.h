@@ -1,7 +1,7 @@
 // The player's string table: captions, filters and messages by id.
 #pragma once
 
-namespace sunvel {
+namespace kelvra::sunvel::player {
 
 inline constexpr int kStrAppName = 1;
 inline constexpr int kStrMovieFilter = 2;
@@ -20,4 +20,4 @@ inline constexpr int kStrSubRipFilter = 25;  // ours: the editor's SubRip import
 // Text of string id, or null when the table has no such string.
 const char* loadString(int id);
 
-}  // namespace sunvel
+}  // namespace kelvra::sunvel::player

@@ -10,7 +10,7 @@
 
 #include "qellib/sound_device.h"
 
-namespace sunvel {
+namespace kelvra::sunvel::player {
 
 enum class BoxIcon { kStop, kExclamation };
 
@@ -68,4 +68,4 @@ public:
     virtual void closeMainDialog() {}
 };
 
-}  // namespace sunvel
+}  // namespace kelvra::sunvel::player

@@ -4,7 +4,7 @@
 #include <array>
 #include <string>
 
-namespace sunvel {
+namespace kelvra::sunvel::player {
 
 using namespace kelvra::registry;
 
@@ -88,4 +88,4 @@ SettingsRecord Preferences::startupSettings() {
     return record;
 }
 
-}  // namespace sunvel
+}  // namespace kelvra::sunvel::player

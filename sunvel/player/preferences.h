@@ -9,7 +9,7 @@
 #include "common/registry/store.h"
 #include "sunvel/player/settings_record.h"
 
-namespace sunvel {
+namespace kelvra::sunvel::player {
 
 inline constexpr const char* kCompanyKey = "Kelvra Productions";
 inline constexpr const char* kProductKey = "Sunvel Movie Player";
@@ -40,4 +40,4 @@ private:
     std::function<void()> m_badValue;
 };
 
-}  // namespace sunvel
+}  // namespace kelvra::sunvel::player

@@ -8,7 +8,7 @@
 #include "common/base/file_io.h"
 #include "sunvel/player/player.h"
 
-namespace sunvel {
+namespace kelvra::sunvel::player {
 
 namespace {
 
@@ -59,7 +59,7 @@ public:
 
 int saveFrame(const std::string& movie, long long frame, const std::string& outPath, const SettingsRecord& settings,
               std::ostream& errors, const SubtitleSource& subtitles) {
-    kelvra::subtitles::SubtitleDocument document;
+    subtitles::SubtitleDocument document;
     if (!subtitles.file.empty()) {
         document.setFileName(subtitles.file);
         if (auto ok = document.loadFile(); !ok) {
@@ -68,7 +68,7 @@ int saveFrame(const std::string& movie, long long frame, const std::string& outP
         }
         if (!document.damageReport().empty()) errors << document.damageReport() << "\n";
         if (!subtitles.language.empty()) {
-            kelvra::subtitles::FourCC code{' ', ' ', ' ', ' '};
+            subtitles::FourCC code{' ', ' ', ' ', ' '};
             for (std::size_t i = 0; i < 4 && i < subtitles.language.size(); ++i)
                 code[i] = char(std::toupper(static_cast<unsigned char>(subtitles.language[i])));
             if (auto ok = document.selectLanguage(code); !ok) {
@@ -99,4 +99,4 @@ int saveFrame(const std::string& movie, long long frame, const std::string& outP
     return 0;
 }
 
-}  // namespace sunvel
+}  // namespace kelvra::sunvel::player

@@ -9,7 +9,7 @@
 
 #include "sunvel/player/settings_record.h"
 
-namespace sunvel {
+namespace kelvra::sunvel::player {
 
 // 0 on success; 1 with the player's message on `errors` otherwise.
 struct SubtitleSource {
@@ -20,4 +20,4 @@ struct SubtitleSource {
 int saveFrame(const std::string& movie, long long frame, const std::string& outPath, const SettingsRecord& settings,
               std::ostream& errors, const SubtitleSource& subtitles = {});
 
-}  // namespace sunvel
+}  // namespace kelvra::sunvel::player

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace sunvel {
+namespace kelvra::sunvel::player {
 namespace {
 
 void put32(std::uint8_t* at, std::uint32_t v) {
@@ -61,4 +61,4 @@ SettingsRecord decodeSettings(std::span<const std::uint8_t> bytes, const Setting
 
 bool settingsUsable(const SettingsRecord& record) { return record.size == kSettingsRecordSize && record.version == 0; }
 
-}  // namespace sunvel
+}  // namespace kelvra::sunvel::player

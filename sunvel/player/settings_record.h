@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-namespace sunvel {
+namespace kelvra::sunvel::player {
 
 inline constexpr std::size_t kSettingsRecordSize = 48;
 inline constexpr std::uint8_t kMenuChecked = 8;  // the low byte of a checked menu item's state
@@ -37,4 +37,4 @@ SettingsRecord decodeSettings(std::span<const std::uint8_t> bytes, const Setting
 // The start-up check: size 48 and version 0, else nothing of it is used.
 bool settingsUsable(const SettingsRecord& record);
 
-}  // namespace sunvel
+}  // namespace kelvra::sunvel::player

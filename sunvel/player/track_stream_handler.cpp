@@ -6,7 +6,7 @@
 
 #include "qellib/wave_stream_handler.h"
 
-namespace sunvel {
+namespace kelvra::sunvel::player {
 
 TRACKSTREAMHANDLER::~TRACKSTREAMHANDLER() { TRACKSTREAMHANDLER::reset(); }
 
@@ -116,4 +116,4 @@ std::uint16_t TRACKSTREAMHANDLER::TrackFormatTag() const {
     return 0;
 }
 
-}  // namespace sunvel
+}  // namespace kelvra::sunvel::player

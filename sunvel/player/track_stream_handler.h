@@ -8,7 +8,7 @@
 
 #include "qellib/qel_stream_handler.h"
 
-namespace sunvel {
+namespace kelvra::sunvel::player {
 
 inline constexpr int kTrackBranches = 64;
 
@@ -38,4 +38,4 @@ private:
     std::int32_t nSavedFormatTag = 0;
 };
 
-}  // namespace sunvel
+}  // namespace kelvra::sunvel::player

@@ -7,7 +7,7 @@
 #include "common/base/byte_reader.h"
 #include "sunvel/subtitles/font_resources.h"
 
-namespace kelvra::subtitles {
+namespace kelvra::sunvel::subtitles {
 
 namespace {
 
@@ -62,4 +62,4 @@ Result<SubtitleFonts> loadFonts() {
     return SubtitleFonts{*small, *large};
 }
 
-}  // namespace kelvra::subtitles
+}  // namespace kelvra::sunvel::subtitles

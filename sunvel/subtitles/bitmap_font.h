@@ -10,7 +10,7 @@
 
 #include "common/base/result.h"
 
-namespace kelvra::subtitles {
+namespace kelvra::sunvel::subtitles {
 
 inline constexpr std::uint32_t kFontResourceType = 257;
 inline constexpr int kSmallFontId = 1;
@@ -54,4 +54,4 @@ std::span<const std::uint8_t> findFontResource(std::uint32_t type, int id);
 // Load fonts: both built-in fonts with their width tables and heights.
 Result<SubtitleFonts> loadFonts();
 
-}  // namespace kelvra::subtitles
+}  // namespace kelvra::sunvel::subtitles

@@ -9,7 +9,7 @@
 
 #include "common/base/byte_reader.h"
 
-namespace kelvra::subtitles {
+namespace kelvra::sunvel::subtitles {
 
 namespace {
 
@@ -287,4 +287,4 @@ Status ChunkFile::endGroup() {
     return padToEven();
 }
 
-}  // namespace kelvra::subtitles
+}  // namespace kelvra::sunvel::subtitles

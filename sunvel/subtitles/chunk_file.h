@@ -13,7 +13,7 @@
 #include "sunvel/subtitles/chunk_file_error.h"
 #include "sunvel/subtitles/four_cc.h"
 
-namespace kelvra::subtitles {
+namespace kelvra::sunvel::subtitles {
 
 enum class OpenMode {
     Create = 0,     // create or truncate, read and write
@@ -111,4 +111,4 @@ private:
     std::uint64_t m_openChunkStart = 0;
 };
 
-}  // namespace kelvra::subtitles
+}  // namespace kelvra::sunvel::subtitles

@@ -1,7 +1,7 @@
 // The chunk-file layer's own failures: the code behind chunk_file_error.h.
 #include "sunvel/subtitles/chunk_file_error.h"
 
-namespace kelvra::subtitles {
+namespace kelvra::sunvel::subtitles {
 
 const char* chunkFileFailureText(ChunkFileFailure failure) {
     switch (failure) {
@@ -32,4 +32,4 @@ Error chunkFileError(ChunkFileFailure failure, const std::string& fileName, cons
     return makeError(std::move(message));
 }
 
-}  // namespace kelvra::subtitles
+}  // namespace kelvra::sunvel::subtitles

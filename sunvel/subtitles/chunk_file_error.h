@@ -6,7 +6,7 @@
 
 #include "common/base/result.h"
 
-namespace kelvra::subtitles {
+namespace kelvra::sunvel::subtitles {
 
 enum class ChunkFileFailure {
     OpenFailed = 4609,
@@ -37,4 +37,4 @@ const char* chunkFileFailureText(ChunkFileFailure failure);
 Error chunkFileError(ChunkFileFailure failure, const std::string& fileName,
                      const std::string& detail = {});
 
-}  // namespace kelvra::subtitles
+}  // namespace kelvra::sunvel::subtitles

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <span>
 
-namespace kelvra::subtitles {
+namespace kelvra::sunvel::subtitles {
 
 std::span<const std::uint8_t> smallFontResource();
 std::span<const std::uint8_t> largeFontResource();
 
-}  // namespace kelvra::subtitles
+}  // namespace kelvra::sunvel::subtitles

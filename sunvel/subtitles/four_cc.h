@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace kelvra::subtitles {
+namespace kelvra::sunvel::subtitles {
 
 using FourCC = std::array<char, 4>;
 
@@ -24,4 +24,4 @@ inline constexpr FourCC kFormId = makeFourCC("FORM");
 inline constexpr FourCC kLangFormType = makeFourCC("LANG");
 inline constexpr FourCC kDefaultLanguage = makeFourCC("ENGL");
 
-}  // namespace kelvra::subtitles
+}  // namespace kelvra::sunvel::subtitles

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-namespace kelvra::subtitles {
+namespace kelvra::sunvel::subtitles {
 
 View makeView(BitmapDescriptor& bitmap) {
     View view;
@@ -60,4 +60,4 @@ int drawString(View& view, int x, int y, const BitmapFont& font, const std::uint
     return advance;
 }
 
-}  // namespace kelvra::subtitles
+}  // namespace kelvra::sunvel::subtitles

@@ -8,7 +8,7 @@
 
 #include "sunvel/subtitles/bitmap_font.h"
 
-namespace kelvra::subtitles {
+namespace kelvra::sunvel::subtitles {
 
 // 8-bit pixels, rows of width bytes, top row first.
 struct BitmapDescriptor {
@@ -55,4 +55,4 @@ int drawGlyph(View& view, int x, int y, const BitmapFont& font, std::uint8_t cod
 int drawString(View& view, int x, int y, const BitmapFont& font, const std::uint8_t* text,
                const ColourMap* colourMap);
 
-}  // namespace kelvra::subtitles
+}  // namespace kelvra::sunvel::subtitles

@@ -7,7 +7,7 @@
 #include "sunvel/subtitles/glyph_drawing.h"
 #include "sunvel/subtitles/wrap_line.h"
 
-namespace kelvra::subtitles {
+namespace kelvra::sunvel::subtitles {
 
 namespace {
 
@@ -76,4 +76,4 @@ Status renderSubtitle(const std::uint8_t* record, std::span<std::uint8_t> band, 
     return success();
 }
 
-}  // namespace kelvra::subtitles
+}  // namespace kelvra::sunvel::subtitles

@@ -9,7 +9,7 @@
 #include "common/base/result.h"
 #include "sunvel/subtitles/bitmap_font.h"
 
-namespace kelvra::subtitles {
+namespace kelvra::sunvel::subtitles {
 
 inline constexpr int kBandRows = 38;
 inline constexpr int kBandBytesPerColumn = 3 * kBandRows;  // 114: room for 24-bit widening
@@ -23,4 +23,4 @@ inline constexpr std::uint8_t kBlankSubtitle[3] = {2, ' ', 0};
 Status renderSubtitle(const std::uint8_t* record, std::span<std::uint8_t> band, int movieWidth,
                       bool highOrTrueColour, bool trueColour, const SubtitleFonts& fonts);
 
-}  // namespace kelvra::subtitles
+}  // namespace kelvra::sunvel::subtitles

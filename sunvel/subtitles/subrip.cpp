@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-namespace kelvra::subtitles {
+namespace kelvra::sunvel::subtitles {
 
 namespace {
 
@@ -118,4 +118,4 @@ std::string writeSubRip(const std::vector<SubRipCue>& cues) {
     return out;
 }
 
-}  // namespace kelvra::subtitles
+}  // namespace kelvra::sunvel::subtitles

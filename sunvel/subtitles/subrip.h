@@ -10,7 +10,7 @@
 
 #include "common/base/result.h"
 
-namespace kelvra::subtitles {
+namespace kelvra::sunvel::subtitles {
 
 struct SubRipCue {
     std::int64_t startMs = 0;
@@ -27,4 +27,4 @@ std::string formatSubRipTime(std::int64_t ms);
 Result<std::vector<SubRipCue>> parseSubRip(std::string_view text);
 std::string writeSubRip(const std::vector<SubRipCue>& cues);
 
-}  // namespace kelvra::subtitles
+}  // namespace kelvra::sunvel::subtitles

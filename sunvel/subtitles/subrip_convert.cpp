@@ -9,7 +9,7 @@
 #include "common/text/code_page_437.h"
 #include "common/text/utf8.h"
 
-namespace kelvra::subtitles {
+namespace kelvra::sunvel::subtitles {
 
 namespace {
 
@@ -143,4 +143,4 @@ Result<SubRipImport> importSubRip(std::string_view text, double fps) {
     return result;
 }
 
-}  // namespace kelvra::subtitles
+}  // namespace kelvra::sunvel::subtitles

@@ -13,7 +13,7 @@
 #include "sunvel/subtitles/subrip.h"
 #include "sunvel/subtitles/subtitle_list.h"
 
-namespace kelvra::subtitles {
+namespace kelvra::sunvel::subtitles {
 
 // A record with no later frame to end it is shown this long in SubRip.
 inline constexpr double kLastCueSeconds = 5.0;
@@ -49,4 +49,4 @@ Result<SubRipImport> importSubRip(std::string_view text, double fps);
 // and their closing tags, in any letter case); other text stays as it is.
 std::string dropFormattingTags(std::string_view line);
 
-}  // namespace kelvra::subtitles
+}  // namespace kelvra::sunvel::subtitles

@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace kelvra::subtitles {
+namespace kelvra::sunvel::subtitles {
 
 namespace {
 
@@ -387,4 +387,4 @@ bool SubtitleDocument::LockSubtitles(SubtitleList*& list, bool& changed) {
 
 void SubtitleDocument::UnlockSubtitles() { releaseSemaphore(); }
 
-}  // namespace kelvra::subtitles
+}  // namespace kelvra::sunvel::subtitles

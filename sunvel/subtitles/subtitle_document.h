@@ -16,7 +16,7 @@
 #include "sunvel/subtitles/four_cc.h"
 #include "sunvel/subtitles/subtitle_list.h"
 
-namespace kelvra::subtitles {
+namespace kelvra::sunvel::subtitles {
 
 inline constexpr const char* kUntitledName = "Untitled.iff";
 inline constexpr const char* kEditorTitle = "Subtitle Editor - ";
@@ -147,4 +147,4 @@ private:
     std::binary_semaphore m_semaphore{1};
 };
 
-}  // namespace kelvra::subtitles
+}  // namespace kelvra::sunvel::subtitles

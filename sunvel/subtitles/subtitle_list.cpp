@@ -5,7 +5,7 @@
 
 #include "common/base/byte_reader.h"
 
-namespace kelvra::subtitles {
+namespace kelvra::sunvel::subtitles {
 
 bool isBlankText(std::string_view text) { return text.empty() || text == " "; }
 
@@ -144,4 +144,4 @@ const std::uint8_t* SubtitleList::inEffect(std::int32_t frame) {
     }
 }
 
-}  // namespace kelvra::subtitles
+}  // namespace kelvra::sunvel::subtitles

@@ -14,7 +14,7 @@
 
 #include "common/base/result.h"
 
-namespace kelvra::subtitles {
+namespace kelvra::sunvel::subtitles {
 
 // One record as the tools and the editor see it; text in code page 437.
 struct SubtitleRecord {
@@ -107,4 +107,4 @@ private:
     std::size_t m_cursor = 0;
 };
 
-}  // namespace kelvra::subtitles
+}  // namespace kelvra::sunvel::subtitles

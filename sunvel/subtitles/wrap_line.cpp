@@ -1,7 +1,7 @@
 // Cutting subtitle text into a line that fits a width: the code behind wrap_line.h.
 #include "sunvel/subtitles/wrap_line.h"
 
-namespace kelvra::subtitles {
+namespace kelvra::sunvel::subtitles {
 
 namespace {
 
@@ -36,4 +36,4 @@ int wrapLine(std::uint8_t* text, int maxWidth, int& leftOffset, const WidthTable
     return i + 1;
 }
 
-}  // namespace kelvra::subtitles
+}  // namespace kelvra::sunvel::subtitles

@@ -6,7 +6,7 @@
 
 #include "sunvel/subtitles/bitmap_font.h"
 
-namespace kelvra::subtitles {
+namespace kelvra::sunvel::subtitles {
 
 // Cuts the zero-terminated text to one line of at most maxWidth pixels,
 // writing a zero byte where the line ends (over the breaking space, or over
@@ -15,4 +15,4 @@ namespace kelvra::subtitles {
 // receives the column that centres the line.
 int wrapLine(std::uint8_t* text, int maxWidth, int& leftOffset, const WidthTable& widths);
 
-}  // namespace kelvra::subtitles
+}  // namespace kelvra::sunvel::subtitles

@@ -10,7 +10,7 @@
 #include "ludex/message_box.h"
 #include "tests/support/qt_test_environment.h"
 
-namespace kelvra::ludex::testing {
+namespace kelvra::ludex::test {
 
 namespace {
 constexpr int kPollMilliseconds = 10;
@@ -18,7 +18,7 @@ constexpr qint64 kWatchdogMilliseconds = 20000;
 
 // The test program's one QApplication, with the dialogs' font.
 [[maybe_unused]] ::testing::Environment* const kQtEnvironment = ::testing::AddGlobalTestEnvironment(
-    new kelvra::testing::QtTestEnvironment("ludex_gui_test", [] { useDialogFont(); }));
+    new kelvra::test::QtTestEnvironment("ludex_gui_test", [] { useDialogFont(); }));
 }  // namespace
 
 BoxAnswerer::BoxAnswerer() {
@@ -47,4 +47,4 @@ void BoxAnswerer::poll() {
     QTest::mouseClick(box->windowHandle(), Qt::LeftButton, Qt::NoModifier, ok->mapTo(box, ok->rect().center()));
 }
 
-}  // namespace kelvra::ludex::testing
+}  // namespace kelvra::ludex::test

@@ -12,7 +12,7 @@
 #include <QTimer>
 #include <vector>
 
-namespace kelvra::ludex::testing {
+namespace kelvra::ludex::test {
 
 struct SeenBox {
     QString caption;
@@ -39,4 +39,4 @@ private:
     std::vector<SeenBox> m_seen;
 };
 
-}  // namespace kelvra::ludex::testing
+}  // namespace kelvra::ludex::test

@@ -19,7 +19,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(m_drives.ensureDefaultDrive().ok());
         m_driveC = fs::canonical(m_home.path() / "drive_c");
-        kelvra::testing::writeTextFile(m_driveC / "vornak" / "Vornak.exe");
+        dosdrive::test::writeTextFile(m_driveC / "vornak" / "Vornak.exe");
     }
 
     std::string mountC() const { return "mount c \"" + m_driveC.string() + "\""; }
@@ -28,7 +28,7 @@ protected:
         return buildDosboxArgv(kDosbox, pif, extra, m_drives);
     }
 
-    kelvra::testing::TempDir m_home;
+    dosdrive::test::TempDir m_home;
     dosdrive::DriveMap m_drives{m_home.path()};
     fs::path m_driveC;
 };
@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(DosboxCommandTest, EachDriveNamedIsMounted) {
     fs::path cdrom = m_home.path() / "cdrom";
-    kelvra::testing::writeTextFile(cdrom / "GAME" / "VORNAK.EXE");
+    dosdrive::test::writeTextFile(cdrom / "GAME" / "VORNAK.EXE");
     fs::create_directory_symlink(cdrom, m_drives.devicesDirectory() / "d:");
     auto argv = build({"", "D:\\GAME\\VORNAK.EXE", "C:\\VORNAK", ""});
     ASSERT_TRUE(argv.ok()) << argv.error().message;
@@ -86,7 +86,7 @@ TEST_F(DosboxCommandTest, EachDriveNamedIsMounted) {
 
 TEST_F(DosboxCommandTest, DriveFolderWithBlanksIsQuoted) {
     fs::path spaced = m_home.path() / "my games";
-    kelvra::testing::writeTextFile(spaced / "V.EXE");
+    dosdrive::test::writeTextFile(spaced / "V.EXE");
     fs::create_directory_symlink(spaced, m_drives.devicesDirectory() / "e:");
     auto argv = build({"", "E:\\V.EXE", "", ""});
     ASSERT_TRUE(argv.ok()) << argv.error().message;
@@ -125,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(DosboxCommandTest, DriveFolderWithAQuoteIsRefused) {
     fs::path quoted = m_home.path() / "say \"hi\"";
-    kelvra::testing::writeTextFile(quoted / "V.EXE");
+    dosdrive::test::writeTextFile(quoted / "V.EXE");
     fs::create_directory_symlink(quoted, m_drives.devicesDirectory() / "e:");
     auto argv = build({"", "E:\\V.EXE", "", ""});
     ASSERT_FALSE(argv.ok());

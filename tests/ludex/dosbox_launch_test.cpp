@@ -18,13 +18,13 @@ class FindDosboxTest : public ::testing::Test {
 protected:
     fs::path makeProgram(const std::string& folder, mode_t mode) {
         fs::path path = m_dir.path() / folder / "dosbox";
-        kelvra::testing::writeTextFile(path, "#!/bin/sh\n");
+        dosdrive::test::writeTextFile(path, "#!/bin/sh\n");
         ::chmod(path.c_str(), mode);
         return path;
     }
     std::string folder(const std::string& name) const { return (m_dir.path() / name).string(); }
 
-    kelvra::testing::TempDir m_dir;
+    dosdrive::test::TempDir m_dir;
 };
 
 TEST_F(FindDosboxTest, TakesTheFirstExecutable) {
@@ -52,14 +52,14 @@ TEST_F(FindDosboxTest, RelativeFoldersArePassedOver) {
 TEST_F(FindDosboxTest, NothingOnAnEmptyPath) { EXPECT_FALSE(findDosbox("")); }
 
 TEST(StartShortcut, ReturnsWithAReasonWhenItCannotStart) {
-    kelvra::testing::TempDir home;
+    dosdrive::test::TempDir home;
     dosdrive::DriveMap drives(home.path());
     ASSERT_TRUE(drives.ensureDefaultDrive().ok());
     fs::path shortcut = home.path() / "vornak.pif";
-    auto bytes = testing::makePif({});
-    kelvra::testing::writeTextFile(shortcut, std::string(bytes.begin(), bytes.end()));
+    auto bytes = test::makePif({});
+    dosdrive::test::writeTextFile(shortcut, std::string(bytes.begin(), bytes.end()));
 
-    kelvra::testing::ScopedEnv noDosbox("PATH", home.path().string());
+    dosdrive::test::ScopedEnv noDosbox("PATH", home.path().string());
     auto missingDosbox = startShortcut(shortcut, " ", drives);
     ASSERT_FALSE(missingDosbox.ok());
     EXPECT_NE(missingDosbox.error().message.find("DOSBox"), std::string::npos);
@@ -67,9 +67,9 @@ TEST(StartShortcut, ReturnsWithAReasonWhenItCannotStart) {
     // A stand-in that is never reached: the shortcut's folder is on drive C:, its program is not.
     fs::create_directories(home.path() / "drive_c" / "VORNAK");
     fs::path bin = home.path() / "bin";
-    kelvra::testing::writeTextFile(bin / "dosbox", "#!/bin/sh\nexit 3\n");
+    dosdrive::test::writeTextFile(bin / "dosbox", "#!/bin/sh\nexit 3\n");
     ::chmod((bin / "dosbox").c_str(), 0755);
-    kelvra::testing::ScopedEnv withDosbox("PATH", bin.string());
+    dosdrive::test::ScopedEnv withDosbox("PATH", bin.string());
     auto missingGame = startShortcut(shortcut, " ", drives);
     ASSERT_FALSE(missingGame.ok());
     EXPECT_NE(missingGame.error().message.find("VORNAK.EXE"), std::string::npos);

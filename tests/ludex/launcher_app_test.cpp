@@ -31,24 +31,24 @@ protected:
     void placeShortcut(Shortcut kind) {
         // Spelled unlike "C:\WINDOWS\DESKTOP\vornak.pif" to go through the name matching.
         fs::path path = m_home.path() / "drive_c" / "Windows" / "Desktop" / "VORNAK.PIF";
-        auto pif = testing::makePif({});
+        auto pif = test::makePif({});
         switch (kind) {
         case Shortcut::kNone: break;
-        case Shortcut::kPif: kelvra::testing::writeTextFile(path, std::string(pif.begin(), pif.end())); break;
-        case Shortcut::kGarbage: kelvra::testing::writeTextFile(path, "not a shortcut"); break;
+        case Shortcut::kPif: dosdrive::test::writeTextFile(path, std::string(pif.begin(), pif.end())); break;
+        case Shortcut::kGarbage: dosdrive::test::writeTextFile(path, "not a shortcut"); break;
         case Shortcut::kFolder: fs::create_directories(path); break;
         }
     }
 
-    kelvra::testing::TempDir m_home;
-    kelvra::testing::ScopedEnv m_kelvraHome{"KELVRA_HOME", m_home.path().string()};
-    kelvra::testing::ScopedEnv m_path{"PATH", (m_home.path() / "no-dosbox-here").string()};
+    dosdrive::test::TempDir m_home;
+    dosdrive::test::ScopedEnv m_kelvraHome{"KELVRA_HOME", m_home.path().string()};
+    dosdrive::test::ScopedEnv m_path{"PATH", (m_home.path() / "no-dosbox-here").string()};
 };
 
 TEST_P(LauncherAppTest, ShowsTheRightMessageAndEndsWithZero) {
     const auto& c = GetParam();
     placeShortcut(c.shortcut);
-    testing::BoxAnswerer answerer;
+    test::BoxAnswerer answerer;
     CLauncherApp app;
     EXPECT_EQ(app.start(c.commandLine, "ludex"), 0);
 
@@ -78,9 +78,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST(LauncherAppTitle, BoxCaptionIsTheTitleGiven) {
-    kelvra::testing::TempDir home;
-    kelvra::testing::ScopedEnv kelvraHome("KELVRA_HOME", home.path().string());
-    testing::BoxAnswerer answerer;
+    dosdrive::test::TempDir home;
+    dosdrive::test::ScopedEnv kelvraHome("KELVRA_HOME", home.path().string());
+    test::BoxAnswerer answerer;
     CLauncherApp app;
     EXPECT_EQ(app.start("", "LUDEX"), 0);
     ASSERT_EQ(answerer.seen().size(), 1u);

@@ -29,10 +29,10 @@ constexpr auto kWatchdog = std::chrono::seconds(60);
 class LudexProgramTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        auto pif = testing::makePif({"Vornak", "C:\\VORNAK\\VORNAK.EXE", "C:\\VORNAK", "/nosound"});
-        kelvra::testing::writeTextFile(m_home.path() / "drive_c" / "WINDOWS" / "DESKTOP" / "vornak.pif",
+        auto pif = test::makePif({"Vornak", "C:\\VORNAK\\VORNAK.EXE", "C:\\VORNAK", "/nosound"});
+        dosdrive::test::writeTextFile(m_home.path() / "drive_c" / "WINDOWS" / "DESKTOP" / "vornak.pif",
                                        std::string(pif.begin(), pif.end()));
-        kelvra::testing::writeTextFile(m_home.path() / "drive_c" / "VORNAK" / "VORNAK.EXE");
+        dosdrive::test::writeTextFile(m_home.path() / "drive_c" / "VORNAK" / "VORNAK.EXE");
         fs::create_directories(bin());
     }
 
@@ -41,7 +41,7 @@ protected:
 
     void installRecordingDosbox() {
         fs::path dosbox = bin() / "dosbox";
-        kelvra::testing::writeTextFile(
+        dosdrive::test::writeTextFile(
             dosbox, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + recorded().string() + "'\n");
         ::chmod(dosbox.c_str(), 0755);
     }
@@ -83,7 +83,7 @@ protected:
         return status;
     }
 
-    kelvra::testing::TempDir m_home;
+    dosdrive::test::TempDir m_home;
 };
 
 TEST_F(LudexProgramTest, BecomesDosboxRunningTheShortcutsProgram) {
@@ -102,8 +102,8 @@ TEST_F(LudexProgramTest, BecomesDosboxRunningTheShortcutsProgram) {
 TEST_F(LudexProgramTest, EndsQuietlyWhenTheShortcutCannotStart) {
     // DOSBox is there, but the shortcut names a drive that is not.
     installRecordingDosbox();
-    auto pif = testing::makePif({"Vornak", "Q:\\VORNAK\\VORNAK.EXE", "Q:\\VORNAK", ""});
-    kelvra::testing::writeTextFile(m_home.path() / "drive_c" / "WINDOWS" / "DESKTOP" / "vornak.pif",
+    auto pif = test::makePif({"Vornak", "Q:\\VORNAK\\VORNAK.EXE", "Q:\\VORNAK", ""});
+    dosdrive::test::writeTextFile(m_home.path() / "drive_c" / "WINDOWS" / "DESKTOP" / "vornak.pif",
                                    std::string(pif.begin(), pif.end()));
     int status = runLudex({});
     ASSERT_TRUE(WIFEXITED(status)) << "ludex did not end by itself";
@@ -117,8 +117,8 @@ TEST_F(LudexProgramTest, EndsQuietlyWhenTheShortcutCannotStart) {
 TEST_F(LudexProgramTest, RunsTheShortcutsDosProgramInTheRealDosbox) {
     fs::path game = m_home.path() / "drive_c" / "VORNAK";
     fs::copy_file(KELVRA_DOS_MARKER, game / "VORNAK.COM");
-    auto pif = testing::makePif({"Vornak", "C:\\VORNAK\\VORNAK.COM", "C:\\VORNAK", ""});
-    kelvra::testing::writeTextFile(m_home.path() / "drive_c" / "WINDOWS" / "DESKTOP" / "vornak.pif",
+    auto pif = test::makePif({"Vornak", "C:\\VORNAK\\VORNAK.COM", "C:\\VORNAK", ""});
+    dosdrive::test::writeTextFile(m_home.path() / "drive_c" / "WINDOWS" / "DESKTOP" / "vornak.pif",
                                    std::string(pif.begin(), pif.end()));
     int status = runLudex({}, {"PATH=" + fs::path(KELVRA_DOSBOX).parent_path().string(), "SDL_VIDEODRIVER=dummy",
                                "SDL_AUDIODRIVER=dummy"});

@@ -19,7 +19,7 @@ struct BoxCase {
 class MessageBoxShows : public ::testing::TestWithParam<BoxCase> {};
 
 TEST_P(MessageBoxShows, TextUnderTheTitleWithOnlyOk) {
-    testing::BoxAnswerer answerer;
+    test::BoxAnswerer answerer;
     QString text = fromUtf8(messageText(GetParam().language));
     showMessageBox("ludex", text);
     ASSERT_EQ(answerer.seen().size(), 1u);

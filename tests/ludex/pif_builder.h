@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace kelvra::ludex::testing {
+namespace kelvra::ludex::test {
 
 struct PifFields {
     std::string title = "VORNAK";
@@ -39,4 +39,4 @@ inline std::vector<std::uint8_t> makePif(const PifFields& fields, std::size_t si
     return bytes;
 }
 
-}  // namespace kelvra::ludex::testing
+}  // namespace kelvra::ludex::test

@@ -9,8 +9,8 @@
 namespace kelvra::ludex {
 namespace {
 
-using testing::makePif;
-using testing::PifFields;
+using test::makePif;
+using test::PifFields;
 
 TEST(ParsePif, ReadsTheBasicSection) {
     PifFields fields{"Vornak", "C:\\VORNAK\\VORNAK.EXE", "C:\\VORNAK", "/nosound /l1"};
@@ -80,16 +80,16 @@ TEST(ParsePif, EveryCutShortOfTheBasicSectionIsRefused) {
 }
 
 TEST(ReadPif, ReadsAFileAndNamesItInErrors) {
-    kelvra::testing::TempDir dir;
+    dosdrive::test::TempDir dir;
     auto good = dir.path() / "vornak.pif";
     auto bytes = makePif({});
-    kelvra::testing::writeTextFile(good, std::string(bytes.begin(), bytes.end()));
+    dosdrive::test::writeTextFile(good, std::string(bytes.begin(), bytes.end()));
     auto info = readPif(good);
     ASSERT_TRUE(info.ok()) << info.error().message;
     EXPECT_EQ(info->folder, "C:\\VORNAK");
 
     auto bad = dir.path() / "short.pif";
-    kelvra::testing::writeTextFile(bad, "too short");
+    dosdrive::test::writeTextFile(bad, "too short");
     auto refused = readPif(bad);
     ASSERT_FALSE(refused.ok());
     EXPECT_NE(refused.error().message.find("short.pif"), std::string::npos);

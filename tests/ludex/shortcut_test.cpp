@@ -18,16 +18,16 @@ namespace fs = std::filesystem;
 class ShortcutTest : public ::testing::Test {
 protected:
     fs::path shortcut() const { return m_dir.path() / "vornak.pif"; }
-    kelvra::testing::TempDir m_dir;
+    dosdrive::test::TempDir m_dir;
 };
 
 TEST_F(ShortcutTest, ReadableFileIsPresent) {
-    kelvra::testing::writeTextFile(shortcut());
+    dosdrive::test::writeTextFile(shortcut());
     EXPECT_TRUE(canOpenForReading(shortcut()));
 }
 
 TEST_F(ShortcutTest, EmptyFileIsPresent) {
-    kelvra::testing::writeTextFile(shortcut(), "");
+    dosdrive::test::writeTextFile(shortcut(), "");
     EXPECT_TRUE(canOpenForReading(shortcut()));
 }
 

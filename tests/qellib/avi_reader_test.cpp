@@ -12,7 +12,7 @@
 #include "qellib/wave_file.h"
 #include "tests/qellib/test_movie.h"
 
-namespace qellib::test {
+namespace kelvra::qellib::test {
 namespace {
 
 TEST(AviReader, ReportsFramesBranchesPalettesAndSound) {
@@ -242,4 +242,4 @@ INSTANTIATE_TEST_SUITE_P(Content, WriterRefuses, ::testing::ValuesIn(kBadContent
                          [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 }  // namespace
-}  // namespace qellib::test
+}  // namespace kelvra::qellib::test

@@ -8,7 +8,7 @@
 #include "qellib/qel_stream_handler.h"
 #include "tests/qellib/test_movie.h"
 
-namespace qellib::test {
+namespace kelvra::qellib::test {
 namespace {
 
 struct Decoder {
@@ -24,7 +24,7 @@ protected:
         m_module = *module;
     }
     std::uint32_t moduleWord() const { return m_module->header().DrvGetLastError(); }
-    std::shared_ptr<qel::DriverModule> m_module;
+    std::shared_ptr<qeldrv32::host::DriverModule> m_module;
 };
 
 struct CreateCase {
@@ -53,13 +53,13 @@ TEST_P(RefusedCreate, FailsWithTheModulesCode) {
 }
 
 const CreateCase kRefused[] = {
-    {"VersionFive", 32, 16, 2, 0, 0xF800, 0x07E0, 0x1F, 5, false, qel::kErrBadVersion, "version 5 is above 4"},
-    {"VersionBeforeMode", 32, 16, 9, 0, 0xF800, 0x07E0, 0x1F, 5, false, qel::kErrBadVersion, "version 5"},
-    {"CallerTableMissing", 32, 16, 2, qel::kFlagCallerTable, 0xF800, 0x07E0, 0x1F, 0, false, qel::kErrNoTable,
+    {"VersionFive", 32, 16, 2, 0, 0xF800, 0x07E0, 0x1F, 5, false, qeldrv32::kErrBadVersion, "version 5 is above 4"},
+    {"VersionBeforeMode", 32, 16, 9, 0, 0xF800, 0x07E0, 0x1F, 5, false, qeldrv32::kErrBadVersion, "version 5"},
+    {"CallerTableMissing", 32, 16, 2, qeldrv32::kFlagCallerTable, 0xF800, 0x07E0, 0x1F, 0, false, qeldrv32::kErrNoTable,
      "caller table"},
-    {"ModeSix", 32, 16, 6, 0, 0xF800, 0x07E0, 0x1F, 0, false, qel::kErrBadMode, "mode 6 is outside 2..5"},
-    {"MasksOverlap", 32, 16, 2, 0, 0x7C00, 0x07E0, 0x1F, 0, false, qel::kErrMaskOverlap, "colour masks overlap"},
-    {"Mode3WithoutTable", 32, 16, 3, 0, 0, 0, 0, 0, false, qel::kErrNoTable, "mode 3 needs a packed lookup table"},
+    {"ModeSix", 32, 16, 6, 0, 0xF800, 0x07E0, 0x1F, 0, false, qeldrv32::kErrBadMode, "mode 6 is outside 2..5"},
+    {"MasksOverlap", 32, 16, 2, 0, 0x7C00, 0x07E0, 0x1F, 0, false, qeldrv32::kErrMaskOverlap, "colour masks overlap"},
+    {"Mode3WithoutTable", 32, 16, 3, 0, 0, 0, 0, 0, false, qeldrv32::kErrNoTable, "mode 3 needs a packed lookup table"},
     {"WidthNotMultipleOf4", 30, 16, 5, 0, 0xFF0000, 0xFF00, 0xFF, 0, false, kErrBadDimensions,
      "width 30 is not a multiple of 4"},
 };
@@ -78,7 +78,7 @@ TEST_F(Decompressor, ACreateAfterAnEarlierFailureIsASuccess) {
     ASSERT_EQ(bad.state, nullptr);
     // Leave a failure in the module's own word too.
     EXPECT_EQ(GetModeQD(nullptr), 0u);
-    EXPECT_EQ(GetLastErrorQD(), qel::kErrBadState);
+    EXPECT_EQ(GetLastErrorQD(), qeldrv32::kErrBadState);
     ASSERT_NE(moduleWord(), 0u);
 
     Decoder good{CreateQelDecompressor(32, 16, 5, nullptr, 0, 0xFF0000, 0xFF00, 0xFF, 255, 4)};
@@ -86,7 +86,7 @@ TEST_F(Decompressor, ACreateAfterAnEarlierFailureIsASuccess) {
     EXPECT_EQ(GetLastErrorQD(), 0u);
     EXPECT_NE(moduleWord(), 0u);  // the module's word still holds the old failure
     EXPECT_EQ(GetModeQD(good.state), 5u);
-    EXPECT_EQ(GetStateSizeQD(good.state), qel::stateRegionSizes(32, 16, 5, 0).total);
+    EXPECT_EQ(GetStateSizeQD(good.state), qeldrv32::stateRegionSizes(32, 16, 5, 0).total);
     EXPECT_NE(GetCTTableQD(good.state), nullptr);
 }
 
@@ -96,7 +96,7 @@ TEST_F(Decompressor, ANullDestinationFailsWithoutAnErrorCode) {
     EXPECT_EQ(DrawFrameQD(d.state, nullptr, 0, 0), 0u);
     EXPECT_EQ(GetLastErrorQD(), 0u);
     EXPECT_EQ(SetTableQD(d.state, nullptr, 0xFF0000, 0xFF00, 0xFF, 255, 1), 0u);
-    EXPECT_EQ(GetLastErrorQD(), qel::kErrReserved);
+    EXPECT_EQ(GetLastErrorQD(), qeldrv32::kErrReserved);
 }
 
 TEST_F(Decompressor, FramesFromAMovieDecodeToTheEncodersPlanes) {
@@ -116,7 +116,7 @@ TEST_F(Decompressor, FramesFromAMovieDecodeToTheEncodersPlanes) {
         void* frame = nullptr;
         ASSERT_GT(handler.readNextVideoFrame(&frame), 0);
         ASSERT_EQ(DecompressQD(d.state, frame, 0), 1u);
-        const auto* plane = static_cast<const std::uint8_t*>(d.state) + qel::kStateHeaderSize;
+        const auto* plane = static_cast<const std::uint8_t*>(d.state) + qeldrv32::kStateHeaderSize;
         EXPECT_TRUE(std::equal(luma[f].begin(), luma[f].end(), plane)) << "frame " << f;
         ASSERT_EQ(DrawFrameQD(d.state, pixels.data(), 0, 0), 1u);
     }
@@ -126,4 +126,4 @@ TEST_F(Decompressor, FramesFromAMovieDecodeToTheEncodersPlanes) {
 }
 
 }  // namespace
-}  // namespace qellib::test
+}  // namespace kelvra::qellib::test

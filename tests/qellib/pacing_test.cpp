@@ -9,7 +9,7 @@
 #include "qellib/qel_stream_handler.h"
 #include "tests/qellib/test_movie.h"
 
-namespace qellib::test {
+namespace kelvra::qellib::test {
 namespace {
 
 // Time moves only when someone waits or the test advances it.
@@ -322,4 +322,4 @@ TEST_F(MoviePlayback, InitNeedsAnOpenHandlerAndAKnownSoundForm) {
 }
 
 }  // namespace
-}  // namespace qellib::test
+}  // namespace kelvra::qellib::test

@@ -13,7 +13,7 @@
 #include "qellib/wave_stream_handler.h"
 #include "tests/qellib/test_movie.h"
 
-namespace qellib::test {
+namespace kelvra::qellib::test {
 namespace {
 
 TEST(SeekSound, ReadingVideoForwardMovesTheSoundWithIt) {
@@ -99,4 +99,4 @@ TEST(WaveStreamer, TakesItsFrameLengthFromTheMovie) {
 }
 
 }  // namespace
-}  // namespace qellib::test
+}  // namespace kelvra::qellib::test

@@ -11,7 +11,7 @@
 #include "qellib/wave_stream_handler.h"
 #include "tests/qellib/test_movie.h"
 
-namespace qellib::test {
+namespace kelvra::qellib::test {
 namespace {
 
 TEST(SoundDevice, OpensAndDrainsInRealTime) {
@@ -109,4 +109,4 @@ TEST(MovieSound, AWavFilePlaysAsSoundOnlyFrames) {
 }
 
 }  // namespace
-}  // namespace qellib::test
+}  // namespace kelvra::qellib::test

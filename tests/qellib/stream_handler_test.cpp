@@ -8,7 +8,7 @@
 #include "qellib/wave_stream_handler.h"
 #include "tests/qellib/test_movie.h"
 
-namespace qellib::test {
+namespace kelvra::qellib::test {
 namespace {
 
 class QelHandler : public ::testing::Test {
@@ -174,4 +174,4 @@ TEST(WaveHandler, RefusesFilesThatAreNotPcmWav) {
 }
 
 }  // namespace
-}  // namespace qellib::test
+}  // namespace kelvra::qellib::test

@@ -8,7 +8,7 @@
 #include "common/lz/lz.h"
 #include "qeldrv32/encode/frame_encoder.h"
 
-namespace qellib::test {
+namespace kelvra::qellib::test {
 
 namespace {
 
@@ -34,18 +34,18 @@ struct Bytes {
 
 std::vector<std::vector<std::uint8_t>> makeFrames(const TestMovieLayout& layout,
                                                   std::vector<std::vector<std::uint8_t>>* lumaPlanes) {
-    qel::encode::FrameEncoder encoder(layout.width, layout.height, layout.version);
+    qeldrv32::encode::FrameEncoder encoder(layout.width, layout.height, layout.version);
     std::vector<std::vector<std::uint8_t>> frames;
     for (std::uint32_t f = 0; f < layout.frames; ++f) {
-        auto target = qel::encode::Planes::blank(layout.width, layout.height);
+        auto target = qeldrv32::encode::Planes::blank(layout.width, layout.height);
         for (std::uint32_t y = 0; y < layout.height; ++y)
             for (std::uint32_t x = 0; x < layout.width; ++x)
                 target.luma[y * layout.width + x] = std::uint8_t((x * 2 + y + f * 3) & 63);
         for (std::size_t i = 0; i < target.chroma.size(); ++i)
-            target.chroma[i] = qel::encode::chromaWord((i + f) % 32, (i / 3 + 2 * f) % 32);
-        qel::encode::FrameOptions options;
+            target.chroma[i] = qeldrv32::encode::chromaWord((i + f) % 32, (i / 3 + 2 * f) % 32);
+        qeldrv32::encode::FrameOptions options;
         options.intra = f % layout.keyInterval == 0;
-        options.chroma = f % 2 ? qel::encode::ChromaMode::Block : qel::encode::ChromaMode::Full;
+        options.chroma = f % 2 ? qeldrv32::encode::ChromaMode::Block : qeldrv32::encode::ChromaMode::Full;
         auto frame = encoder.encode(target, options);
         if (!frame) throw std::runtime_error(frame.error().message);
         frames.push_back(std::move(*frame));
@@ -201,4 +201,4 @@ void writeFile(const std::filesystem::path& path, const std::vector<std::uint8_t
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
-}  // namespace qellib::test
+}  // namespace kelvra::qellib::test

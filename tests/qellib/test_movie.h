@@ -11,7 +11,7 @@
 
 #include "qellib/avi_layout.h"
 
-namespace qellib::test {
+namespace kelvra::qellib::test {
 
 struct TestMovieLayout {
     std::uint32_t width = 32;
@@ -76,4 +76,4 @@ private:
 
 void writeFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
 
-}  // namespace qellib::test
+}  // namespace kelvra::qellib::test

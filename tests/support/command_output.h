@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-namespace kelvratest {
+namespace kelvra::test {
 
 struct CommandRun {
     int status = -1;  // as pclose reports it; -1 when the shell could not start
@@ -22,4 +22,4 @@ inline CommandRun runCommand(const std::string& command) {
     return result;
 }
 
-}  // namespace kelvratest
+}  // namespace kelvra::test

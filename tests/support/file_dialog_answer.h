@@ -9,7 +9,7 @@
 #include <QMetaObject>
 #include <QString>
 
-namespace kelvra::testing {
+namespace kelvra::test {
 
 inline void chooseFile(QFileDialog* files, const QString& path) {
     if (auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
@@ -19,4 +19,4 @@ inline void chooseFile(QFileDialog* files, const QString& path) {
     QMetaObject::invokeMethod(files, "accept", Qt::QueuedConnection);
 }
 
-}  // namespace kelvra::testing
+}  // namespace kelvra::test

@@ -14,7 +14,7 @@
 #include <string>
 #include <thread>
 
-namespace kelvra_test {
+namespace kelvra::test {
 
 class PythonHttpServer {
 public:
@@ -71,4 +71,4 @@ private:
     pid_t m_pid = -1;
 };
 
-}  // namespace kelvra_test
+}  // namespace kelvra::test

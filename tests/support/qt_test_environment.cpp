@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
-namespace kelvra::testing {
+namespace kelvra::test {
 
 QtTestEnvironment::QtTestEnvironment(std::string programName, std::function<void()> started)
     : m_name(std::move(programName)), m_started(std::move(started)) {
@@ -35,4 +35,4 @@ void QtTestEnvironment::TearDown() {
     if (!m_dir.empty()) std::filesystem::remove_all(m_dir, ec);
 }
 
-}  // namespace kelvra::testing
+}  // namespace kelvra::test

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-namespace kelvra::testing {
+namespace kelvra::test {
 
 class QtTestEnvironment : public ::testing::Environment {
 public:
@@ -28,4 +28,4 @@ private:
     std::string m_dir;
 };
 
-}  // namespace kelvra::testing
+}  // namespace kelvra::test

@@ -15,7 +15,7 @@
 #include <functional>
 #include <string>
 
-namespace kelvra::testing {
+namespace kelvra::test {
 
 enum class ReadOnlyRun { kPassed, kFailed, kUnavailable };
 
@@ -47,4 +47,4 @@ inline ReadOnlyRun runWithReadOnlyFolder(const std::filesystem::path& folder, co
     return WEXITSTATUS(status) == 0 ? ReadOnlyRun::kPassed : ReadOnlyRun::kFailed;
 }
 
-}  // namespace kelvra::testing
+}  // namespace kelvra::test

@@ -12,7 +12,7 @@
 #include "tools/arcbuild/names_member.h"
 #include "ventrix/file/tree_hash.h"
 
-namespace arcbuild {
+namespace kelvra::tools::arcbuild {
 namespace {
 
 // The script a disc starts with when none is named; no other script names it.
@@ -173,4 +173,4 @@ kelvra::Result<std::filesystem::path> extractionPath(const std::string& name) {
     return path;
 }
 
-}  // namespace arcbuild
+}  // namespace kelvra::tools::arcbuild

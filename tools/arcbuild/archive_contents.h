@@ -13,7 +13,7 @@
 #include "common/base/result.h"
 #include "ventrix/file/tree_format.h"
 
-namespace arcbuild {
+namespace kelvra::tools::arcbuild {
 
 // When names are recovered from the archive's text members.
 enum class Recovery { WhenMissing, Always, Never };
@@ -53,4 +53,4 @@ kelvra::Result<std::vector<std::uint8_t>> memberContents(const ArchiveImage& arc
 // that would leave it (absolute, drive letters, "..").
 kelvra::Result<std::filesystem::path> extractionPath(const std::string& name);
 
-}  // namespace arcbuild
+}  // namespace kelvra::tools::arcbuild

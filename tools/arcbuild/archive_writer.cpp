@@ -15,7 +15,7 @@
 #include "ventrix/comprsn/imp_d.h"
 #include "ventrix/file/tree_hash.h"
 
-namespace arcbuild {
+namespace kelvra::tools::arcbuild {
 namespace {
 
 using ventrix::file::MemberDescriptor;
@@ -257,4 +257,4 @@ kelvra::Result<std::vector<std::uint8_t>> buildArchive(std::span<const MemberInp
     return std::move(out.bytes());
 }
 
-}  // namespace arcbuild
+}  // namespace kelvra::tools::arcbuild

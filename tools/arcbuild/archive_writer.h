@@ -14,7 +14,7 @@
 #include "ventrix/comprsn/dcl_encode.h"
 #include "ventrix/file/tree_format.h"
 
-namespace arcbuild {
+namespace kelvra::tools::arcbuild {
 
 enum class MethodChoice { Raw, Lz, Dcl, Smallest };
 
@@ -64,4 +64,4 @@ kelvra::Result<std::vector<std::uint8_t>> buildArchive(std::span<const MemberInp
                                                       const BuildOptions& options = {},
                                                       BuildSummary* summary = nullptr);
 
-}  // namespace arcbuild
+}  // namespace kelvra::tools::arcbuild

@@ -5,7 +5,7 @@
 
 #include "common/base/file_io.h"
 
-namespace arcbuild {
+namespace kelvra::tools::arcbuild {
 namespace {
 
 namespace fs = std::filesystem;
@@ -69,4 +69,4 @@ kelvra::Result<std::vector<MemberInput>> gatherMembers(const std::vector<InputSp
     return members;
 }
 
-}  // namespace arcbuild
+}  // namespace kelvra::tools::arcbuild

@@ -9,7 +9,7 @@
 #include "common/base/result.h"
 #include "tools/arcbuild/archive_writer.h"
 
-namespace arcbuild {
+namespace kelvra::tools::arcbuild {
 
 struct InputSpec {
     std::filesystem::path path;
@@ -26,4 +26,4 @@ struct NamingOptions {
 kelvra::Result<std::vector<MemberInput>> gatherMembers(const std::vector<InputSpec>& inputs,
                                                       const NamingOptions& naming);
 
-}  // namespace arcbuild
+}  // namespace kelvra::tools::arcbuild

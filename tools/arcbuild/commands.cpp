@@ -14,7 +14,7 @@
 #include "tools/arcbuild/names_member.h"
 #include "tools/arcbuild/progress.h"
 
-namespace arcbuild {
+namespace kelvra::tools::arcbuild {
 
 const char* const kUsage =
     "usage: arcbuild build -o ARCHIVE [options] INPUT...\n"
@@ -291,4 +291,4 @@ int runArcbuild(const std::vector<std::string>& args, std::ostream& out, std::os
     return runVerify(read, io);
 }
 
-}  // namespace arcbuild
+}  // namespace kelvra::tools::arcbuild

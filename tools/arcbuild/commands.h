@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-namespace arcbuild {
+namespace kelvra::tools::arcbuild {
 
 // Returns the process exit status: 0 success, 1 failure, 2 bad usage.
 int runArcbuild(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 extern const char* const kUsage;
 
-}  // namespace arcbuild
+}  // namespace kelvra::tools::arcbuild

@@ -5,5 +5,5 @@
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    return arcbuild::runArcbuild(args, std::cout, std::cerr);
+    return kelvra::tools::arcbuild::runArcbuild(args, std::cout, std::cerr);
 }

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cctype>
 
-namespace arcbuild {
+namespace kelvra::tools::arcbuild {
 namespace {
 
 constexpr std::size_t kMaxNameLength = 260;
@@ -178,4 +178,4 @@ std::vector<std::string> folderVariants(const std::string& candidate,
     return withCases({}, spellings);
 }
 
-}  // namespace arcbuild
+}  // namespace kelvra::tools::arcbuild

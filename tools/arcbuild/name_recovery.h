@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace arcbuild {
+namespace kelvra::tools::arcbuild {
 
 // Plain text: no zero bytes and hardly any other control characters.
 bool looksLikeText(std::span<const std::uint8_t> contents);
@@ -37,4 +37,4 @@ std::vector<std::string> nameVariants(const std::string& candidate);
 std::vector<std::string> folderVariants(const std::string& candidate,
                                         const std::set<std::string>& folders);
 
-}  // namespace arcbuild
+}  // namespace kelvra::tools::arcbuild

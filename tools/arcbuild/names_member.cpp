@@ -1,7 +1,7 @@
 // Writing and reading the names member's text.
 #include "tools/arcbuild/names_member.h"
 
-namespace arcbuild {
+namespace kelvra::tools::arcbuild {
 
 std::vector<std::uint8_t> namesMemberContents(std::span<const std::string> names) {
     std::vector<std::uint8_t> text;
@@ -29,4 +29,4 @@ std::vector<std::string> parseNamesMember(std::span<const std::uint8_t> contents
     return names;
 }
 
-}  // namespace arcbuild
+}  // namespace kelvra::tools::arcbuild

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace arcbuild {
+namespace kelvra::tools::arcbuild {
 
 inline constexpr const char* kNamesMember = "<arcbuild names>";
 
@@ -19,4 +19,4 @@ std::vector<std::uint8_t> namesMemberContents(std::span<const std::string> names
 // The names in a names member; blank lines are skipped, LF or CR-LF ends a line.
 std::vector<std::string> parseNamesMember(std::span<const std::uint8_t> contents);
 
-}  // namespace arcbuild
+}  // namespace kelvra::tools::arcbuild

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-namespace arcbuild {
+namespace kelvra::tools::arcbuild {
 
 TerminalProgress::TerminalProgress(std::uint64_t totalBytes, bool isTerminal)
     : m_enabled(isTerminal && totalBytes >= kMinimumBytes) {}
@@ -23,4 +23,4 @@ void TerminalProgress::finish() {
     m_lastPercent = -1;
 }
 
-}  // namespace arcbuild
+}  // namespace kelvra::tools::arcbuild

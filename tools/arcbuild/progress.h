@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace arcbuild {
+namespace kelvra::tools::arcbuild {
 
 class TerminalProgress {
 public:
@@ -20,4 +20,4 @@ private:
     int m_lastPercent = -1;
 };
 
-}  // namespace arcbuild
+}  // namespace kelvra::tools::arcbuild

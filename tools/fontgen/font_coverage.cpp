@@ -2,7 +2,7 @@
 // behind font_coverage.h.
 #include "tools/fontgen/font_coverage.h"
 
-namespace kelvra::fontgen {
+namespace kelvra::tools::fontgen {
 
 namespace {
 
@@ -42,4 +42,4 @@ std::optional<int> fixedWidth(const FontPlan& plan, std::uint8_t code) {
     return std::nullopt;
 }
 
-}  // namespace kelvra::fontgen
+}  // namespace kelvra::tools::fontgen

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace kelvra::fontgen {
+namespace kelvra::tools::fontgen {
 
 struct FontPlan {
     int height;          // glyph rows
@@ -27,4 +27,4 @@ bool hasGlyph(std::uint8_t code);
 // A width the font must have for the code regardless of the outline.
 std::optional<int> fixedWidth(const FontPlan& plan, std::uint8_t code);
 
-}  // namespace kelvra::fontgen
+}  // namespace kelvra::tools::fontgen

@@ -8,7 +8,7 @@
 
 #include "common/text/code_page_437.h"
 
-namespace kelvra::fontgen {
+namespace kelvra::tools::fontgen {
 
 namespace {
 
@@ -73,4 +73,4 @@ std::string rasteriseGlyph(FT_Face face, const FontPlan& plan, std::uint8_t code
     return {};
 }
 
-}  // namespace kelvra::fontgen
+}  // namespace kelvra::tools::fontgen

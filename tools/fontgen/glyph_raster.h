@@ -11,7 +11,7 @@
 
 typedef struct FT_FaceRec_* FT_Face;
 
-namespace kelvra::fontgen {
+namespace kelvra::tools::fontgen {
 
 struct Glyph {
     int width = 0;
@@ -22,4 +22,4 @@ struct Glyph {
 // wrong, or an empty text.
 std::string rasteriseGlyph(FT_Face face, const FontPlan& plan, std::uint8_t code, Glyph& glyph);
 
-}  // namespace kelvra::fontgen
+}  // namespace kelvra::tools::fontgen

@@ -12,8 +12,8 @@
 
 namespace {
 
-using kelvra::fontgen::FontPlan;
-using kelvra::fontgen::GlyphSet;
+using kelvra::tools::fontgen::FontPlan;
+using kelvra::tools::fontgen::GlyphSet;
 
 bool makeGlyphs(FT_Face face, const FontPlan& plan, GlyphSet& glyphs) {
     if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(plan.pixelSize)) != 0) {
@@ -21,7 +21,7 @@ bool makeGlyphs(FT_Face face, const FontPlan& plan, GlyphSet& glyphs) {
         return false;
     }
     for (int code = 0; code < 256; ++code) {
-        std::string error = kelvra::fontgen::rasteriseGlyph(face, plan, static_cast<std::uint8_t>(code), glyphs[code]);
+        std::string error = kelvra::tools::fontgen::rasteriseGlyph(face, plan, static_cast<std::uint8_t>(code), glyphs[code]);
         if (!error.empty()) {
             kelvra::cli::fail("fontgen", "code " + std::to_string(code) + ": " + error);
             return false;
@@ -44,17 +44,17 @@ int main(int argc, char** argv) {
     }
     static GlyphSet small;
     static GlyphSet large;
-    bool made = makeGlyphs(face, kelvra::fontgen::kSmallPlan, small) &&
-                makeGlyphs(face, kelvra::fontgen::kLargePlan, large);
+    bool made = makeGlyphs(face, kelvra::tools::fontgen::kSmallPlan, small) &&
+                makeGlyphs(face, kelvra::tools::fontgen::kLargePlan, large);
     FT_Done_Face(face);
     FT_Done_FreeType(library);
     if (!made) return 1;
-    std::string source = kelvra::fontgen::writeSource(
+    std::string source = kelvra::tools::fontgen::writeSource(
         std::filesystem::path(argv[1]).filename().string(),
         {{"kSmallFont", "smallFontResource", "Resource 1: the small font, 12 pixels high.",
-          &kelvra::fontgen::kSmallPlan, &small},
+          &kelvra::tools::fontgen::kSmallPlan, &small},
          {"kLargeFont", "largeFontResource", "Resource 2: the large font, 17 pixels high.",
-          &kelvra::fontgen::kLargePlan, &large}});
+          &kelvra::tools::fontgen::kLargePlan, &large}});
     auto written = kelvra::writeFileAtomically(
         argv[2], {reinterpret_cast<const std::uint8_t*>(source.data()), source.size()});
     if (!written) return kelvra::cli::fail("fontgen", written.error().message);

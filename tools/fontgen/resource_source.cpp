@@ -7,7 +7,7 @@
 
 #include "common/base/byte_writer.h"
 
-namespace kelvra::fontgen {
+namespace kelvra::tools::fontgen {
 
 namespace {
 
@@ -113,13 +113,13 @@ std::string writeSource(const std::string& fontFileName, const std::vector<Named
         << "; do not edit by hand,\n"
            "// run `fontgen <font file> <this file>` instead.\n"
            "#include \"sunvel/subtitles/font_resources.h\"\n\n"
-           "namespace kelvra::subtitles {\n\nnamespace {\n\n";
+           "namespace kelvra::sunvel::subtitles {\n\nnamespace {\n\n";
     for (const NamedFont& font : fonts) writeFont(out, font);
     out << "}  // namespace\n\n";
     for (const NamedFont& font : fonts)
         out << "std::span<const std::uint8_t> " << font.functionName << "() { return " << font.arrayName << "; }\n";
-    out << "\n}  // namespace kelvra::subtitles\n";
+    out << "\n}  // namespace kelvra::sunvel::subtitles\n";
     return out.str();
 }
 
-}  // namespace kelvra::fontgen
+}  // namespace kelvra::tools::fontgen

@@ -11,7 +11,7 @@
 #include "tools/fontgen/font_coverage.h"
 #include "tools/fontgen/glyph_raster.h"
 
-namespace kelvra::fontgen {
+namespace kelvra::tools::fontgen {
 
 using GlyphSet = std::array<Glyph, 256>;
 
@@ -30,4 +30,4 @@ struct NamedFont {
 
 std::string writeSource(const std::string& fontFileName, const std::vector<NamedFont>& fonts);
 
-}  // namespace kelvra::fontgen
+}  // namespace kelvra::tools::fontgen

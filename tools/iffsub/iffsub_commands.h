@@ -12,7 +12,7 @@
 
 #include "common/cli/tool_messages.h"
 
-namespace kelvra::iffsub {
+namespace kelvra::tools::iffsub {
 
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailed = cli::kFailed;
@@ -20,4 +20,4 @@ inline constexpr int kExitUsage = cli::kBadUsage;
 
 int runIffsub(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
-}  // namespace kelvra::iffsub
+}  // namespace kelvra::tools::iffsub

@@ -11,7 +11,7 @@
 #include "common/registry/reg_import.h"
 #include "tools/kelreg/value_text.h"
 
-namespace kelvra::kelreg {
+namespace kelvra::tools::kelreg {
 
 using namespace kelvra::registry;
 
@@ -166,4 +166,4 @@ int runKelreg(const std::vector<std::string>& args, Store& store, std::ostream& 
     return found->second.run(context);
 }
 
-}  // namespace kelvra::kelreg
+}  // namespace kelvra::tools::kelreg

@@ -9,11 +9,11 @@
 
 #include "common/registry/store.h"
 
-namespace kelvra::kelreg {
+namespace kelvra::tools::kelreg {
 
 // args without the program name. Exit status: 0 done, 1 failed, 2 usage.
 int runKelreg(const std::vector<std::string>& args, registry::Store& store, std::ostream& out, std::ostream& err);
 
 extern const char* const kUsage;
 
-}  // namespace kelvra::kelreg
+}  // namespace kelvra::tools::kelreg

@@ -9,10 +9,10 @@
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty() || args[0] == "-h" || args[0] == "--help") {
-        std::cout << kelvra::kelreg::kUsage;
+        std::cout << kelvra::tools::kelreg::kUsage;
         return args.empty() ? 2 : 0;
     }
     auto store = kelvra::registry::Store::openDefault();
     if (!store) return kelvra::cli::fail("kelreg", store.error().message);
-    return kelvra::kelreg::runKelreg(args, **store, std::cout, std::cerr);
+    return kelvra::tools::kelreg::runKelreg(args, **store, std::cout, std::cerr);
 }

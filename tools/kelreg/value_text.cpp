@@ -8,7 +8,7 @@
 #include "common/registry/key_path.h"
 #include "common/text/hex_digits.h"
 
-namespace kelvra::kelreg {
+namespace kelvra::tools::kelreg {
 
 using namespace kelvra::registry;
 using text::hexDigit;
@@ -108,4 +108,4 @@ Result<ValueData> parseData(std::uint32_t type, std::string_view text) {
     return value;
 }
 
-}  // namespace kelvra::kelreg
+}  // namespace kelvra::tools::kelreg

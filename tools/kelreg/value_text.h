@@ -11,7 +11,7 @@
 #include "common/base/result.h"
 #include "common/registry/reg_types.h"
 
-namespace kelvra::kelreg {
+namespace kelvra::tools::kelreg {
 
 std::string typeName(std::uint32_t type);
 std::string formatData(const registry::ValueData& value);
@@ -22,4 +22,4 @@ std::optional<std::uint32_t> parseTypeName(std::string_view text);
 // takes a 32-bit number, everything else hex bytes ("01,ff", "01 ff", "01ff").
 Result<registry::ValueData> parseData(std::uint32_t type, std::string_view text);
 
-}  // namespace kelvra::kelreg
+}  // namespace kelvra::tools::kelreg

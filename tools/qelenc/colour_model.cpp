@@ -8,7 +8,7 @@
 #include <array>
 #include <cmath>
 
-namespace qelenc {
+namespace kelvra::tools::qelenc {
 
 namespace {
 
@@ -56,9 +56,9 @@ std::uint8_t bestLuma(std::uint16_t chroma, std::uint8_t start, const std::uint8
 
 Rgb colourOfIndex(std::uint16_t index) { return colourTable()[index]; }
 
-qel::encode::Planes planesFromRgb(const RgbImage& image) {
+qeldrv32::encode::Planes planesFromRgb(const RgbImage& image) {
     const std::uint32_t w = image.width, h = image.height;
-    auto planes = qel::encode::Planes::blank(w, h);
+    auto planes = qeldrv32::encode::Planes::blank(w, h);
     std::vector<int> luma4(std::size_t(w) * h);  // 4 * Y with two extra bits of precision
     for (std::size_t i = 0; i < luma4.size(); ++i) {
         const std::uint8_t* p = &image.pixels[3 * i];
@@ -81,7 +81,7 @@ qel::encode::Planes planesFromRgb(const RgbImage& image) {
             const auto level = [n](int sum) {
                 return std::clamp(int(std::lround((double(sum) / (4.0 * n) + 128.0) / 8.0)), 0, 31);
             };
-            const std::uint16_t word = qel::encode::chromaWord(level(sumR), level(sumB));
+            const std::uint16_t word = qeldrv32::encode::chromaWord(level(sumR), level(sumB));
             planes.chroma[std::size_t(by) * cw + bx] = word;
             for (std::uint32_t y = 2 * by; y < std::min(h, 2 * by + 2); ++y)
                 for (std::uint32_t x = 2 * bx; x < 2 * bx + 2; ++x) {
@@ -92,7 +92,7 @@ qel::encode::Planes planesFromRgb(const RgbImage& image) {
     return planes;
 }
 
-RgbImage rgbFromPlanes(const qel::encode::Planes& planes) {
+RgbImage rgbFromPlanes(const qeldrv32::encode::Planes& planes) {
     RgbImage image{planes.width, planes.height, std::vector<std::uint8_t>(std::size_t(planes.width) * planes.height * 3)};
     const std::uint32_t cw = planes.width / 2;
     for (std::uint32_t y = 0; y < planes.height; ++y)
@@ -117,4 +117,4 @@ std::uint64_t squaredError(const RgbImage& a, const RgbImage& b) {
     return sum;
 }
 
-}  // namespace qelenc
+}  // namespace kelvra::tools::qelenc

@@ -11,7 +11,7 @@
 #include "common/image/rgb_image.h"
 #include "qeldrv32/encode/planes.h"
 
-namespace qelenc {
+namespace kelvra::tools::qelenc {
 
 using kelvra::image::Rgb;
 using kelvra::image::RgbImage;
@@ -21,12 +21,12 @@ using kelvra::image::RgbImage;
 Rgb colourOfIndex(std::uint16_t index);
 
 // The target planes for one picture.
-qel::encode::Planes planesFromRgb(const RgbImage& image);
+qeldrv32::encode::Planes planesFromRgb(const RgbImage& image);
 
 // The picture the decoder shows for `planes`.
-RgbImage rgbFromPlanes(const qel::encode::Planes& planes);
+RgbImage rgbFromPlanes(const qeldrv32::encode::Planes& planes);
 
 // Sum of squared channel differences between two pictures of one size.
 std::uint64_t squaredError(const RgbImage& a, const RgbImage& b);
 
-}  // namespace qelenc
+}  // namespace kelvra::tools::qelenc

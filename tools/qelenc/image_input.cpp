@@ -8,7 +8,7 @@
 #include "common/base/file_io.h"
 #include "common/image/image_file.h"
 
-namespace qelenc {
+namespace kelvra::tools::qelenc {
 
 namespace {
 
@@ -51,4 +51,4 @@ kelvra::Result<std::optional<RgbImage>> readRawFrame(std::FILE* in, std::uint32_
     return std::optional<RgbImage>(std::move(image));
 }
 
-}  // namespace qelenc
+}  // namespace kelvra::tools::qelenc

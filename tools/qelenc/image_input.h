@@ -11,7 +11,7 @@
 #include "common/base/result.h"
 #include "tools/qelenc/colour_model.h"
 
-namespace qelenc {
+namespace kelvra::tools::qelenc {
 
 // By content: BMP or PNG; errors name the file.
 kelvra::Result<RgbImage> readImage(const std::filesystem::path& path);
@@ -23,4 +23,4 @@ kelvra::Result<std::vector<std::filesystem::path>> listFrameFiles(const std::fil
 // stream, an error when it ends inside a frame.
 kelvra::Result<std::optional<RgbImage>> readRawFrame(std::FILE* in, std::uint32_t width, std::uint32_t height);
 
-}  // namespace qelenc
+}  // namespace kelvra::tools::qelenc

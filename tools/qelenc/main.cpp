@@ -42,7 +42,7 @@ struct Settings {
     std::string input, output, wav;
     std::uint32_t rawWidth = 0, rawHeight = 0;
     bool quiet = false;
-    qelenc::EncoderOptions options;
+    kelvra::tools::qelenc::EncoderOptions options;
     std::vector<std::string> paletteFiles;
 };
 
@@ -88,8 +88,8 @@ std::string parseArguments(int argc, char** argv, Settings& s) {
         if (n) s.options.branchStarts.push_back(n);
     }
     if (a.has("--version")) {
-        if (!parseNumber(text("--version"), n) || !qel::versionSupported(n))
-            return "--version takes 0 to " + std::to_string(qel::kMaxStreamVersion);
+        if (!parseNumber(text("--version"), n) || !kelvra::qeldrv32::core::versionSupported(n))
+            return "--version takes 0 to " + std::to_string(kelvra::qeldrv32::core::kMaxStreamVersion);
         s.options.version = n;
     }
     if (a.has("--keyint")) {
@@ -102,9 +102,9 @@ std::string parseArguments(int argc, char** argv, Settings& s) {
     }
     if (a.has("--chroma")) {
         const std::string value = text("--chroma");
-        if (value == "auto") s.options.chroma = qelenc::ChromaChoice::Auto;
-        else if (value == "full") s.options.chroma = qelenc::ChromaChoice::Full;
-        else if (value == "block") s.options.chroma = qelenc::ChromaChoice::Block;
+        if (value == "auto") s.options.chroma = kelvra::tools::qelenc::ChromaChoice::Auto;
+        else if (value == "full") s.options.chroma = kelvra::tools::qelenc::ChromaChoice::Full;
+        else if (value == "block") s.options.chroma = kelvra::tools::qelenc::ChromaChoice::Block;
         else return "--chroma takes auto, full or block";
     }
     s.paletteFiles = a.all("--palette");
@@ -157,26 +157,26 @@ int main(int argc, char** argv) {
     for (const auto& file : settings.paletteFiles) {
         auto bytes = kelvra::readWholeFile(file);
         if (!bytes) return fail(bytes.error().message);
-        auto palette = qelenc::paletteFromRgb(*bytes, settings.options.version);
+        auto palette = kelvra::tools::qelenc::paletteFromRgb(*bytes, settings.options.version);
         if (!palette) return fail(file + ": " + palette.error().message);
         settings.options.palettes.push_back(*palette);
     }
 
     std::vector<std::filesystem::path> files;
     std::uint32_t width = settings.rawWidth, height = settings.rawHeight;
-    std::optional<qelenc::RgbImage> first;
+    std::optional<kelvra::tools::qelenc::RgbImage> first;
     if (!settings.input.empty()) {
-        auto listed = qelenc::listFrameFiles(settings.input);
+        auto listed = kelvra::tools::qelenc::listFrameFiles(settings.input);
         if (!listed) return fail(listed.error().message);
         files = std::move(*listed);
-        auto image = qelenc::readImage(files[0]);
+        auto image = kelvra::tools::qelenc::readImage(files[0]);
         if (!image) return fail(image.error().message);
         width = image->width;
         height = image->height;
         first = std::move(*image);
     }
 
-    qelenc::MovieEncoder encoder(width, height, settings.options);
+    kelvra::tools::qelenc::MovieEncoder encoder(width, height, settings.options);
     if (auto ok = encoder.ok(); !ok) return fail(ok.error().message);
     std::size_t total = files.size();
     if (files.empty()) {
@@ -187,16 +187,16 @@ int main(int argc, char** argv) {
     Progress progress(!settings.quiet, total);
     const auto start = std::chrono::steady_clock::now();
     for (std::size_t f = 0;; ++f) {
-        std::optional<qelenc::RgbImage> image;
+        std::optional<kelvra::tools::qelenc::RgbImage> image;
         if (f == 0 && first) {
             image = std::move(first);
         } else if (!files.empty()) {
             if (f >= files.size()) break;
-            auto read = qelenc::readImage(files[f]);
+            auto read = kelvra::tools::qelenc::readImage(files[f]);
             if (!read) return fail(read.error().message);
             image = std::move(*read);
         } else {
-            auto read = qelenc::readRawFrame(stdin, width, height);
+            auto read = kelvra::tools::qelenc::readRawFrame(stdin, width, height);
             if (!read) return fail(read.error().message);
             if (!*read) break;
             image = std::move(**read);
@@ -216,7 +216,7 @@ int main(int argc, char** argv) {
         auto bytes = kelvra::readWholeFile(settings.wav);
         if (!bytes) return fail(bytes.error().message);
         wavFile = std::move(*bytes);
-        auto wave = qellib::readWave(wavFile);
+        auto wave = kelvra::qellib::readWave(wavFile);
         if (!wave) return fail(settings.wav + ": " + wave.error().message);
         format = wave->format;
         samples = std::span<const std::uint8_t>(wavFile).subspan(wave->dataOffset, wave->dataSize);
@@ -225,7 +225,7 @@ int main(int argc, char** argv) {
     const double psnr = encoder.psnr();
     auto content = encoder.finish(format, samples);
     if (!content) return fail(content.error().message);
-    auto bytes = qellib::buildQelAvi(*content);
+    auto bytes = kelvra::qellib::buildQelAvi(*content);
     if (!bytes) return fail(bytes.error().message);
     if (auto ok = kelvra::writeFileAtomically(settings.output, *bytes); !ok) return fail(ok.error().message);
     std::printf("%s: %u frames of %u x %u, version %u, %zu branches, %zu bytes, %.1f frames/s\n",

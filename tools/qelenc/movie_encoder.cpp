@@ -8,7 +8,7 @@
 #include "qellib/avi_writer.h"
 #include "tools/qelenc/palette_table.h"
 
-namespace qelenc {
+namespace kelvra::tools::qelenc {
 
 namespace {
 constexpr double kFlatShareForBlockMode = 0.9;
@@ -37,8 +37,8 @@ bool MovieEncoder::isKeyFrame(std::uint32_t frame) const {
     return std::find(starts.begin(), starts.end(), frame) != starts.end();
 }
 
-qel::encode::ChromaMode MovieEncoder::chooseChroma(const qel::encode::Planes& target, bool intra) const {
-    using qel::encode::ChromaMode;
+qeldrv32::encode::ChromaMode MovieEncoder::chooseChroma(const qeldrv32::encode::Planes& target, bool intra) const {
+    using qeldrv32::encode::ChromaMode;
     if (intra) return ChromaMode::Full;
     if (target.chroma == m_encoder.planes().chroma) return ChromaMode::None;
     if (m_options.chroma == ChromaChoice::Full || m_height > kMaxBlockModeHeight) return ChromaMode::Full;
@@ -63,7 +63,7 @@ kelvra::Result<FrameReport> MovieEncoder::addFrame(const RgbImage& image) {
     FrameReport report;
     report.intra = isKeyFrame(frameCount());
     report.chroma = chooseChroma(target, report.intra);
-    qel::encode::FrameOptions options;
+    qeldrv32::encode::FrameOptions options;
     options.intra = report.intra;
     options.chroma = report.chroma;
     options.refinementStreams = m_options.refinementStreams;
@@ -122,4 +122,4 @@ kelvra::Result<qellib::QelAviContent> MovieEncoder::finish(const std::optional<Q
     return content;
 }
 
-}  // namespace qelenc
+}  // namespace kelvra::tools::qelenc

@@ -16,7 +16,7 @@
 #include "qellib/avi_layout.h"
 #include "tools/qelenc/colour_model.h"
 
-namespace qelenc {
+namespace kelvra::tools::qelenc {
 
 enum class ChromaChoice { Auto, Full, Block };
 
@@ -35,7 +35,7 @@ struct EncoderOptions {
 
 struct FrameReport {
     bool intra = false;
-    qel::encode::ChromaMode chroma = qel::encode::ChromaMode::Full;
+    qeldrv32::encode::ChromaMode chroma = qeldrv32::encode::ChromaMode::Full;
     std::size_t bytes = 0;
 };
 
@@ -56,14 +56,14 @@ public:
 
 private:
     bool isKeyFrame(std::uint32_t frame) const;
-    qel::encode::ChromaMode chooseChroma(const qel::encode::Planes& target, bool intra) const;
+    qeldrv32::encode::ChromaMode chooseChroma(const qeldrv32::encode::Planes& target, bool intra) const;
 
     std::uint32_t m_width, m_height;
     EncoderOptions m_options;
-    qel::encode::FrameEncoder m_encoder;
+    qeldrv32::encode::FrameEncoder m_encoder;
     std::vector<std::vector<std::uint8_t>> m_frames;
     std::uint64_t m_squaredError = 0;
     std::uint64_t m_samples = 0;
 };
 
-}  // namespace qelenc
+}  // namespace kelvra::tools::qelenc

@@ -7,7 +7,7 @@
 #include "common/lz/lz.h"
 #include "tools/qelenc/colour_model.h"
 
-namespace qelenc {
+namespace kelvra::tools::qelenc {
 
 namespace {
 constexpr std::uint32_t kSixBitVersion = 3;
@@ -47,4 +47,4 @@ std::vector<std::uint8_t> packedLookupFor(const qellib::Palette& palette, std::u
     return kelvra::lz::pack(table);
 }
 
-}  // namespace qelenc
+}  // namespace kelvra::tools::qelenc

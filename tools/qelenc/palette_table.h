@@ -10,7 +10,7 @@
 #include "common/base/result.h"
 #include "qellib/avi_layout.h"
 
-namespace qelenc {
+namespace kelvra::tools::qelenc {
 
 // 256 RGB triples (768 bytes) as a palette block. Version 3 stores 6-bit
 // components (the player scales them back by 4); the flag keeps entry 255 as
@@ -21,4 +21,4 @@ kelvra::Result<qellib::Palette> paletteFromRgb(std::span<const std::uint8_t> tri
 // avoided when the player will show it as white.
 std::vector<std::uint8_t> packedLookupFor(const qellib::Palette& palette, std::uint32_t version);
 
-}  // namespace qelenc
+}  // namespace kelvra::tools::qelenc

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace qeltool {
+namespace kelvra::tools::qeltool {
 
 // Runs with the words after the subcommand's name; returns the exit status
 // (0 success, 1 failure, 2 bad usage) after printing its own messages.
@@ -42,4 +42,4 @@ inline const std::vector<Command>& commands() {
 // Prints "qeltool <name>: message" to standard error and returns `status`.
 int fail(const char* command, const std::string& message, int status = 1);
 
-}  // namespace qeltool
+}  // namespace kelvra::tools::qeltool

@@ -19,7 +19,7 @@
 #include "tools/qeltool/movie_file.h"
 #include "tools/qeltool/output_options.h"
 
-namespace qeltool {
+namespace kelvra::tools::qeltool {
 
 namespace {
 
@@ -117,7 +117,7 @@ kelvra::Result<SessionSettings> readSettings(const kelvra::cli::Arguments& args,
     if (s.mode == 3) {
         if (info.palettes.empty()) return kelvra::makeError("mode 3 needs the movie's palettes, and it has none");
         for (std::size_t p = 0; p < info.lookups.size(); ++p) {
-            if (auto ok = qel::validatePackedTable(info.lookups[p].data(), info.lookups[p].size()); !ok)
+            if (auto ok = qeldrv32::validate::validatePackedTable(info.lookups[p].data(), info.lookups[p].size()); !ok)
                 return kelvra::makeError("palette " + std::to_string(p) + ": " + ok.error().message);
         }
         s.table = info.lookups[info.framePalettes.empty() ? 0 : info.framePalettes[0]];
@@ -187,4 +187,4 @@ int runDecode(const std::vector<std::string>& args) {
     return 0;
 }
 
-}  // namespace qeltool
+}  // namespace kelvra::tools::qeltool

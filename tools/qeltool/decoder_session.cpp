@@ -6,7 +6,7 @@
 
 #include "qellib/qel_decompressor.h"
 
-namespace qeltool {
+namespace kelvra::tools::qeltool {
 
 namespace {
 
@@ -18,7 +18,7 @@ std::string num(std::uint64_t v) { return std::to_string(v); }
 unsigned tableEntryBytes(std::uint32_t mode) { return mode == 2 ? 2 : mode == 3 ? 1 : 4; }
 
 kelvra::Status checkTable(const SessionSettings& s) {
-    const bool callerTable = s.flags & qel::kFlagCallerTable;
+    const bool callerTable = s.flags & qeldrv32::kFlagCallerTable;
     if (callerTable) {
         const std::size_t want = kTableEntries * tableEntryBytes(s.mode);
         if (s.table.size() != want)
@@ -28,8 +28,8 @@ kelvra::Status checkTable(const SessionSettings& s) {
     }
     if (s.mode == 3) {
         // The front end's checks asked for the table unless the state is luma only.
-        if (s.flags & qel::kFlagLumaOnly) return kelvra::success();
-        return qel::validatePackedTable(s.table.data(), s.table.size());
+        if (s.flags & qeldrv32::kFlagLumaOnly) return kelvra::success();
+        return qeldrv32::validate::validatePackedTable(s.table.data(), s.table.size());
     }
     if (!s.table.empty() && s.table.size() != kCurveSize)
         return kelvra::makeError("a luma curve must be 256 bytes, not " + num(s.table.size()));
@@ -72,7 +72,7 @@ kelvra::Result<std::unique_ptr<DecoderSession>> DecoderSession::create(SessionSe
     if (!state)
         return kelvra::makeError("cannot create the decoder state: " +
                                  qellib::describeDecompressorError(GetLastErrorQD()));
-    auto params = qel::frameParamsOfState(static_cast<const std::uint8_t*>(state), GetStateSizeQD(state));
+    auto params = qeldrv32::validate::frameParamsOfState(static_cast<const std::uint8_t*>(state), GetStateSizeQD(state));
     if (!params) {
         DestroyQelDecompressor(state);
         return kelvra::makeError("the module laid out an unexpected state: " + params.error().message);
@@ -102,12 +102,12 @@ std::size_t DecoderSession::frameBytes() const {
 }
 
 kelvra::Status DecoderSession::draw(std::vector<std::uint8_t>& out, std::uint32_t drawFlags) {
-    const bool doubled = drawFlags & qel::kDrawDouble;
+    const bool doubled = drawFlags & qeldrv32::kDrawDouble;
     const std::size_t size = frameBytes() * (doubled ? 4 : 1);
     if (out.size() < size) out.resize(size);
-    if (!DrawFrameQD(m_state, out.data(), 0, drawFlags & ~qel::kDrawUsePitch))
+    if (!DrawFrameQD(m_state, out.data(), 0, drawFlags & ~qeldrv32::kDrawUsePitch))
         return kelvra::makeError("drawing failed: " + qellib::describeDecompressorError(GetLastErrorQD()));
     return kelvra::success();
 }
 
-}  // namespace qeltool
+}  // namespace kelvra::tools::qeltool

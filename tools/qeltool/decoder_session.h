@@ -14,7 +14,7 @@
 #include "qeldrv32/qeldrv32.h"
 #include "qeldrv32/validate/frame_validator.h"
 
-namespace qeltool {
+namespace kelvra::tools::qeltool {
 
 struct SessionSettings {
     std::uint32_t width = 0;
@@ -55,15 +55,15 @@ public:
 
     const SessionSettings& settings() const { return m_settings; }
     void* state() { return m_state; }
-    const std::uint8_t* lumaPlane() const { return static_cast<const std::uint8_t*>(m_state) + qel::kStateHeaderSize; }
+    const std::uint8_t* lumaPlane() const { return static_cast<const std::uint8_t*>(m_state) + qeldrv32::kStateHeaderSize; }
 
 private:
-    DecoderSession(SessionSettings settings, void* state, const qel::FrameParams& params)
+    DecoderSession(SessionSettings settings, void* state, const qeldrv32::validate::FrameParams& params)
         : m_settings(std::move(settings)), m_state(state), m_validator(params) {}
 
     SessionSettings m_settings;
     void* m_state;
-    qel::FrameValidator m_validator;
+    qeldrv32::validate::FrameValidator m_validator;
 };
 
-}  // namespace qeltool
+}  // namespace kelvra::tools::qeltool

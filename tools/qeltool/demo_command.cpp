@@ -17,7 +17,7 @@
 #include "tools/qeltool/commands.h"
 #include "tools/qeltool/decoder_session.h"
 
-namespace qeltool {
+namespace kelvra::tools::qeltool {
 
 namespace {
 
@@ -31,12 +31,12 @@ struct Sequence {
 };
 
 kelvra::Result<Sequence> encodeSequence(std::uint32_t w, std::uint32_t h, unsigned count) {
-    qel::encode::FrameEncoder encoder(w, h, kVersion);
+    qeldrv32::encode::FrameEncoder encoder(w, h, kVersion);
     if (auto ok = encoder.ok(); !ok) return ok.error();
     Sequence seq;
     for (unsigned i = 0; i < count; ++i) {
-        const auto options = qel::encode::demoFrameOptions(i);
-        auto frame = encoder.encode(qel::encode::demoPicture(w, h, i), options);
+        const auto options = qeldrv32::encode::demoFrameOptions(i);
+        auto frame = encoder.encode(qeldrv32::encode::demoPicture(w, h, i), options);
         if (!frame) return frame.error();
         seq.bytes += frame->size();
         seq.intra += options.intra;
@@ -117,7 +117,7 @@ int runDemo(const std::vector<std::string>& args) {
     for (auto* v : {&frames, &w, &h})
         if (!*v) return fail(kName, v->error().message, 2);
     if (*frames == 0 || *frames > 100000) return fail(kName, "--frames must be 1 to 100000", 2);
-    if (auto dims = qel::validateDimensions(*w, *h); !dims) return fail(kName, dims.error().message, 2);
+    if (auto dims = qeldrv32::validate::validateDimensions(*w, *h); !dims) return fail(kName, dims.error().message, 2);
 
     auto seq = encodeSequence(*w, *h, *frames);
     if (!seq) return fail(kName, seq.error().message);
@@ -147,4 +147,4 @@ int runDemo(const std::vector<std::string>& args) {
     return 0;
 }
 
-}  // namespace qeltool
+}  // namespace kelvra::tools::qeltool

@@ -3,7 +3,7 @@
 
 #include <bit>
 
-namespace qeltool {
+namespace kelvra::tools::qeltool {
 
 namespace {
 
@@ -44,4 +44,4 @@ std::vector<std::uint8_t> pixelsToRgb(std::span<const std::uint8_t> pixels, std:
     return rgb;
 }
 
-}  // namespace qeltool
+}  // namespace kelvra::tools::qeltool

@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-namespace qeltool {
+namespace kelvra::tools::qeltool {
 
 struct ChannelMasks {
     std::uint32_t red = 0, green = 0, blue = 0;
@@ -18,4 +18,4 @@ struct ChannelMasks {
 std::vector<std::uint8_t> pixelsToRgb(std::span<const std::uint8_t> pixels, std::size_t count,
                                       unsigned bytesPerPixel, const ChannelMasks& masks);
 
-}  // namespace qeltool
+}  // namespace kelvra::tools::qeltool

@@ -8,7 +8,7 @@
 #include "tools/qeltool/commands.h"
 #include "tools/qeltool/movie_file.h"
 
-namespace qeltool {
+namespace kelvra::tools::qeltool {
 
 namespace {
 
@@ -100,4 +100,4 @@ int runInfo(const std::vector<std::string>& args) {
     return 0;
 }
 
-}  // namespace qeltool
+}  // namespace kelvra::tools::qeltool

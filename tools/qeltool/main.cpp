@@ -8,19 +8,19 @@
 #include "common/cli/tool_messages.h"
 #include "tools/qeltool/commands.h"
 
-namespace qeltool {
+namespace kelvra::tools::qeltool {
 
 int fail(const char* command, const std::string& message, int status) {
     return kelvra::cli::fail(std::string("qeltool ") + command, message, status);
 }
 
-}  // namespace qeltool
+}  // namespace kelvra::tools::qeltool
 
 namespace {
 
 void printUsage(std::FILE* to) {
     std::fprintf(to, "usage:\n");
-    for (const auto& c : qeltool::commands()) std::fprintf(to, "  qeltool %s\n", c.usage);
+    for (const auto& c : kelvra::tools::qeltool::commands()) std::fprintf(to, "  qeltool %s\n", c.usage);
 }
 
 }  // namespace
@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
         printUsage(argc < 2 ? stderr : stdout);
         return argc < 2 ? 2 : 0;
     }
-    for (const auto& c : qeltool::commands()) {
+    for (const auto& c : kelvra::tools::qeltool::commands()) {
         if (std::strcmp(argv[1], c.name) == 0) return c.run(std::vector<std::string>(argv + 2, argv + argc));
     }
     std::fprintf(stderr, "qeltool: unknown command '%s'\n", argv[1]);

@@ -6,7 +6,7 @@
 #include "common/base/file_io.h"
 #include "qellib/avi_reader.h"
 
-namespace qeltool {
+namespace kelvra::tools::qeltool {
 
 kelvra::Result<MovieFile> loadMovie(const std::filesystem::path& path) {
     auto bytes = kelvra::readWholeFile(path);
@@ -22,4 +22,4 @@ kelvra::Result<MovieFile> loadMovie(const std::filesystem::path& path) {
     return MovieFile{std::move(*bytes), std::move(*info)};
 }
 
-}  // namespace qeltool
+}  // namespace kelvra::tools::qeltool

@@ -10,7 +10,7 @@
 #include "common/base/result.h"
 #include "qellib/avi_layout.h"
 
-namespace qeltool {
+namespace kelvra::tools::qeltool {
 
 struct MovieFile {
     std::vector<std::uint8_t> bytes;
@@ -29,4 +29,4 @@ struct MovieFile {
 // Fails with the file name and the reader's reason.
 kelvra::Result<MovieFile> loadMovie(const std::filesystem::path& path);
 
-}  // namespace qeltool
+}  // namespace kelvra::tools::qeltool

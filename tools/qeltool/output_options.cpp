@@ -1,7 +1,7 @@
 // Reading the shared output options (see output_options.h).
 #include "tools/qeltool/output_options.h"
 
-namespace qeltool {
+namespace kelvra::tools::qeltool {
 
 kelvra::Status readOutputOptions(const kelvra::cli::Arguments& args, std::uint32_t defaultMode,
                                  SessionSettings& settings) {
@@ -22,4 +22,4 @@ kelvra::Status readOutputOptions(const kelvra::cli::Arguments& args, std::uint32
     return kelvra::success();
 }
 
-}  // namespace qeltool
+}  // namespace kelvra::tools::qeltool

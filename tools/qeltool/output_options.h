@@ -7,7 +7,7 @@
 #include "common/cli/arguments.h"
 #include "tools/qeltool/decoder_session.h"
 
-namespace qeltool {
+namespace kelvra::tools::qeltool {
 
 inline constexpr const char* kQuickSwitch = "--quick";
 
@@ -16,4 +16,4 @@ inline constexpr const char* kQuickSwitch = "--quick";
 kelvra::Status readOutputOptions(const kelvra::cli::Arguments& args, std::uint32_t defaultMode,
                                  SessionSettings& settings);
 
-}  // namespace qeltool
+}  // namespace kelvra::tools::qeltool

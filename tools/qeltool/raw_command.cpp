@@ -10,7 +10,7 @@
 #include "tools/qeltool/decoder_session.h"
 #include "tools/qeltool/output_options.h"
 
-namespace qeltool {
+namespace kelvra::tools::qeltool {
 
 namespace {
 
@@ -71,4 +71,4 @@ int runRaw(const std::vector<std::string>& args) {
     return 0;
 }
 
-}  // namespace qeltool
+}  // namespace kelvra::tools::qeltool

@@ -10,7 +10,7 @@
 #include "tools/qeltool/commands.h"
 #include "tools/qeltool/movie_file.h"
 
-namespace qeltool {
+namespace kelvra::tools::qeltool {
 
 namespace {
 
@@ -19,7 +19,7 @@ constexpr const char* kName = "verify";
 unsigned reportBadTables(const qellib::QelAviInfo& info) {
     unsigned bad = 0;
     for (std::size_t p = 0; p < info.lookups.size(); ++p) {
-        if (auto ok = qel::validatePackedTable(info.lookups[p].data(), info.lookups[p].size()); !ok) {
+        if (auto ok = qeldrv32::validate::validatePackedTable(info.lookups[p].data(), info.lookups[p].size()); !ok) {
             std::fprintf(stderr, "qeltool verify: palette %zu: %s\n", p, ok.error().message.c_str());
             ++bad;
         }
@@ -30,7 +30,7 @@ unsigned reportBadTables(const qellib::QelAviInfo& info) {
 unsigned reportBadFrames(const MovieFile& movie) {
     const auto& info = movie.info;
     // Full colour is the strictest reading: the chroma block is checked too.
-    qel::FrameValidator validator(qel::FrameParams::forState(info.width, info.height, info.version, 0));
+    qeldrv32::validate::FrameValidator validator(qeldrv32::validate::FrameParams::forState(info.width, info.height, info.version, 0));
     unsigned bad = 0;
     for (std::uint32_t f = 0; f < info.frameCount(); ++f) {
         const auto frame = movie.frame(f);
@@ -62,4 +62,4 @@ int runVerify(const std::vector<std::string>& args) {
     return 0;
 }
 
-}  // namespace qeltool
+}  // namespace kelvra::tools::qeltool

@@ -8,7 +8,7 @@
 #include "ventrix/comprsn/dcl_library.h"
 #include "ventrix/comprsn/imp_d.h"
 
-namespace ventrix::comprsn {
+namespace kelvra::ventrix::comprsn {
 namespace {
 
 unsigned int readStoredBytes(char* buffer, unsigned int* size, void* param) {
@@ -58,4 +58,4 @@ std::size_t dcl_decode(std::span<std::uint8_t> output, std::span<const std::uint
     return streams.UnCompressedSize;
 }
 
-}  // namespace ventrix::comprsn
+}  // namespace kelvra::ventrix::comprsn

@@ -9,7 +9,7 @@
 
 #include "ventrix/comprsn/dcl_library.h"
 
-namespace ventrix::comprsn {
+namespace kelvra::ventrix::comprsn {
 namespace {
 
 struct ImplodeStreams {
@@ -56,4 +56,4 @@ kelvra::Result<std::vector<std::uint8_t>> dcl_encode(std::span<const std::uint8_
     return std::move(streams.output);
 }
 
-}  // namespace ventrix::comprsn
+}  // namespace kelvra::ventrix::comprsn

@@ -8,7 +8,7 @@
 
 #include "common/base/result.h"
 
-namespace ventrix::comprsn {
+namespace kelvra::ventrix::comprsn {
 
 enum class DclLiteralMode { Binary, Ascii };
 
@@ -20,4 +20,4 @@ struct DclEncodeOptions {
 kelvra::Result<std::vector<std::uint8_t>> dcl_encode(std::span<const std::uint8_t> data,
                                                     const DclEncodeOptions& options = {});
 
-}  // namespace ventrix::comprsn
+}  // namespace kelvra::ventrix::comprsn

@@ -17,7 +17,7 @@ unsigned int implode(DclReadFn readBuffer, DclWriteFn writeBuffer, char* workAre
                      unsigned int* literalMode, unsigned int* dictionarySize);
 }
 
-namespace ventrix::comprsn {
+namespace kelvra::ventrix::comprsn {
 
 // Result codes of explode and implode.
 inline constexpr unsigned int kDclNoError = 0;
@@ -38,4 +38,4 @@ inline constexpr std::size_t kExplodeWorkAreaSize = 36312;
 // 36312 bytes by a few words; give it ample room.
 inline constexpr std::size_t kImplodeWorkAreaSize = 65536;
 
-}  // namespace ventrix::comprsn
+}  // namespace kelvra::ventrix::comprsn

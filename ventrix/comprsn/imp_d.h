@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <span>
 
-namespace ventrix::comprsn {
+namespace kelvra::ventrix::comprsn {
 
 // The record explode passes back to our callbacks. `overflowed` is set when a
 // chunk did not fit the output: such a chunk is dropped, and the whole decode
@@ -35,4 +35,4 @@ std::size_t dcl_decode(std::span<std::uint8_t> output, std::span<const std::uint
 // start (nothing outside `output` is ever written).
 std::size_t lz_decode(std::span<std::uint8_t> output, std::span<const std::uint8_t> input);
 
-}  // namespace ventrix::comprsn
+}  // namespace kelvra::ventrix::comprsn

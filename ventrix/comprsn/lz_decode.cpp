@@ -3,7 +3,7 @@
 #include "common/lz/lz.h"
 #include "ventrix/comprsn/imp_d.h"
 
-namespace ventrix::comprsn {
+namespace kelvra::ventrix::comprsn {
 
 std::size_t lz_decode(std::span<std::uint8_t> output, std::span<const std::uint8_t> input) {
     if (input.empty()) return 0;
@@ -11,4 +11,4 @@ std::size_t lz_decode(std::span<std::uint8_t> output, std::span<const std::uint8
     return result.ok() ? result.produced : 0;
 }
 
-}  // namespace ventrix::comprsn
+}  // namespace kelvra::ventrix::comprsn

@@ -7,7 +7,7 @@
 #include "common/base/byte_reader.h"
 #include "ventrix/comprsn/imp_d.h"
 
-namespace ventrix::file {
+namespace kelvra::ventrix::file {
 namespace {
 
 std::string span(std::uint64_t offset, std::uint64_t size) {
@@ -249,4 +249,4 @@ kelvra::Result<std::vector<std::uint8_t>> decodeMember(const MemberDescriptor& d
     return contents;
 }
 
-}  // namespace ventrix::file
+}  // namespace kelvra::ventrix::file

@@ -13,7 +13,7 @@
 
 #include "common/base/result.h"
 
-namespace ventrix::file {
+namespace kelvra::ventrix::file {
 
 inline constexpr std::uint32_t TREEFILE_VERSION = 2;
 inline constexpr std::size_t kTreeHeaderSize = 32;
@@ -110,4 +110,4 @@ kelvra::Result<TreeTables> parseTreeFile(std::span<const std::uint8_t> file);
 kelvra::Result<std::vector<std::uint8_t>> decodeMember(const MemberDescriptor& descriptor,
                                                       std::span<const std::uint8_t> stored);
 
-}  // namespace ventrix::file
+}  // namespace kelvra::ventrix::file

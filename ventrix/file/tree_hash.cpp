@@ -2,7 +2,7 @@
 // following byte, k counting from 0; all in wrapping 32-bit arithmetic.
 #include "ventrix/file/tree_hash.h"
 
-namespace ventrix::file {
+namespace kelvra::ventrix::file {
 namespace {
 
 std::uint32_t foldCase(char c) {
@@ -21,4 +21,4 @@ std::uint32_t tree_hash(std::string_view name) {
     return h;
 }
 
-}  // namespace ventrix::file
+}  // namespace kelvra::ventrix::file

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string_view>
 
-namespace ventrix::file {
+namespace kelvra::ventrix::file {
 
 // Hashes the name up to its first zero byte; a to z count as A to Z.
 std::uint32_t tree_hash(std::string_view name);
 
-}  // namespace ventrix::file
+}  // namespace kelvra::ventrix::file

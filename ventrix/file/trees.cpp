@@ -14,7 +14,7 @@
 #include "ventrix/file/tree_format.h"
 #include "ventrix/file/tree_hash.h"
 
-namespace ventrix::file {
+namespace kelvra::ventrix::file {
 namespace {
 
 struct FileCloser {
@@ -309,4 +309,4 @@ std::size_t tree_member_count(std::size_t archive) {
 
 const std::vector<std::string>& tree_problems() { return state().problems; }
 
-}  // namespace ventrix::file
+}  // namespace kelvra::ventrix::file

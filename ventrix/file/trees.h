@@ -20,7 +20,7 @@
 
 #include "common/base/result.h"
 
-namespace ventrix::file {
+namespace kelvra::ventrix::file {
 
 inline constexpr int MAX_OPEN_TREE_ENTRIES = 20;
 inline constexpr int NULL_TREE_HANDLE = -1;
@@ -64,4 +64,4 @@ std::size_t tree_member_count(std::size_t archive);
 // oldest first; emptied by tree_close_all.
 const std::vector<std::string>& tree_problems();
 
-}  // namespace ventrix::file
+}  // namespace kelvra::ventrix::file

@@ -9,7 +9,7 @@
 
 #include "common/base/byte_reader.h"
 
-namespace ventrix::frontend {
+namespace kelvra::ventrix::frontend {
 namespace {
 
 constexpr std::size_t kPixelOffsetField = 10;
@@ -136,4 +136,4 @@ void bitmap_remap(BitmapImage& image, const PaletteHandle& palette) {
 
 void bitmap_release(BitmapImage& image) { image = BitmapImage{}; }
 
-}  // namespace ventrix::frontend
+}  // namespace kelvra::ventrix::frontend

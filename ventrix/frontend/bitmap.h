@@ -15,7 +15,7 @@
 
 #include "common/image/bmp.h"
 
-namespace ventrix::frontend {
+namespace kelvra::ventrix::frontend {
 
 struct PaletteEntry {
     std::uint8_t red = 0;
@@ -78,4 +78,4 @@ void bitmap_release(BitmapImage& image);
 std::size_t nearestPaletteIndex(const LogicalPalette& palette, std::uint8_t red,
                                 std::uint8_t green, std::uint8_t blue);
 
-}  // namespace ventrix::frontend
+}  // namespace kelvra::ventrix::frontend

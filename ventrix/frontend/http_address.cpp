@@ -4,7 +4,7 @@
 
 #include "ventrix/frontend/http_fetch.h"
 
-namespace ventrix::frontend {
+namespace kelvra::ventrix::frontend {
 namespace {
 
 // Built by appending: g++ 12 warns falsely on a literal + string join here.
@@ -61,4 +61,4 @@ kelvra::Result<std::string> buildRequest(const HttpAddress& address) {
     return request;
 }
 
-}  // namespace ventrix::frontend
+}  // namespace kelvra::ventrix::frontend

@@ -14,7 +14,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace ventrix::frontend {
+namespace kelvra::ventrix::frontend {
 namespace {
 
 class Socket {
@@ -176,4 +176,4 @@ std::size_t http_fetch(std::string_view address, std::vector<std::uint8_t>& out)
     return out.size();
 }
 
-}  // namespace ventrix::frontend
+}  // namespace kelvra::ventrix::frontend

@@ -16,7 +16,7 @@
 
 #include "common/base/result.h"
 
-namespace ventrix::frontend {
+namespace kelvra::ventrix::frontend {
 
 struct HttpAddress {
     std::string host;
@@ -53,4 +53,4 @@ kelvra::Result<std::vector<std::uint8_t>> fetchHttp(std::string_view address,
 // The reply's size with the bytes in `out`; 0 (and `out` empty) on any failure.
 std::size_t http_fetch(std::string_view address, std::vector<std::uint8_t>& out);
 
-}  // namespace ventrix::frontend
+}  // namespace kelvra::ventrix::frontend

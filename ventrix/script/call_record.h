@@ -6,7 +6,7 @@
 
 #include "ventrix/script/value.h"
 
-namespace ventrix::script {
+namespace kelvra::ventrix::script {
 
 class Machine;
 
@@ -23,4 +23,4 @@ struct CallRecord {
 // result kind registered for it.
 using Native = Value (*)(CallRecord* record);
 
-}  // namespace ventrix::script
+}  // namespace kelvra::ventrix::script

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace ventrix::script {
+namespace kelvra::ventrix::script {
 namespace {
 
 constexpr std::size_t kBlockBytes = 16 * 1024;
@@ -79,4 +79,4 @@ void CodeArena::notePush(Value operand, ValueKind kind) { m_pushNotes.emplace_ba
 const char* emptyText() { return kEmpty; }
 const CodeList* nullScript() { return &kNullList; }
 
-}  // namespace ventrix::script
+}  // namespace kelvra::ventrix::script

@@ -15,7 +15,7 @@
 #include "ventrix/script/opcode.h"
 #include "ventrix/script/value.h"
 
-namespace ventrix::script {
+namespace kelvra::ventrix::script {
 
 struct Instruction {
     std::int32_t opcode;
@@ -78,4 +78,4 @@ inline Value listValue(const CodeList* list) { return reinterpret_cast<Value>(li
 inline const char* valueText(Value value) { return reinterpret_cast<const char*>(value); }
 inline const CodeList* valueList(Value value) { return reinterpret_cast<const CodeList*>(value); }
 
-}  // namespace ventrix::script
+}  // namespace kelvra::ventrix::script

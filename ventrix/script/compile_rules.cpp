@@ -4,7 +4,7 @@
 
 #include "ventrix/script/compile_state.h"
 
-namespace ventrix::script {
+namespace kelvra::ventrix::script {
 namespace {
 
 constexpr std::int32_t kNumber = kindCode(ValueKind::number);
@@ -357,4 +357,4 @@ void CompileState::scriptLiteral(SemanticValue& out, const SemanticValue& block)
     out.value = listValue(list);
 }
 
-}  // namespace ventrix::script
+}  // namespace kelvra::ventrix::script

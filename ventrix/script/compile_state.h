@@ -14,7 +14,7 @@
 #include "ventrix/script/registry.h"
 #include "ventrix/script/signature.h"
 
-namespace ventrix::script {
+namespace kelvra::ventrix::script {
 
 // The kinds of an argument list's first 16 arguments, in source order.
 struct ArgumentKinds {
@@ -142,4 +142,4 @@ std::string_view currentTokenText(void* scanner);
 // The parser (grammar.y): 0 when the input was accepted.
 int runParser(void* scanner, CompileState& cs);
 
-}  // namespace ventrix::script
+}  // namespace kelvra::ventrix::script

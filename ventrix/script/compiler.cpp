@@ -5,7 +5,7 @@
 #include "ventrix/script/compile_state.h"
 #include "ventrix/script/token_stream.h"
 
-namespace ventrix::script {
+namespace kelvra::ventrix::script {
 namespace {
 
 // Frees the scanner however the compile ends.
@@ -78,4 +78,4 @@ std::string_view TokenStream::lineText() const {
 }
 std::string_view TokenStream::tokenText() const { return currentTokenText(m_scanner); }
 
-}  // namespace ventrix::script
+}  // namespace kelvra::ventrix::script

@@ -13,7 +13,7 @@
 #include "ventrix/script/message_log.h"
 #include "ventrix/script/registry.h"
 
-namespace ventrix::script {
+namespace kelvra::ventrix::script {
 
 struct CompileResult {
     // Owns every list and literal text this compile made. The registry keeps
@@ -33,4 +33,4 @@ CompileResult compileScript(std::string_view text, Registry& registry, MessageLo
 // the compiled code for the rest of the run (scripts store pointers into it).
 const CodeList* compile(const char* text, std::size_t length);
 
-}  // namespace ventrix::script
+}  // namespace kelvra::ventrix::script

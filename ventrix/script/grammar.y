@@ -4,11 +4,11 @@
 
 %code top {
 #include <cstring>
-namespace ventrix::script {
+namespace kelvra::ventrix::script {
 const char* parserMessage(const char* text);
 }
 /* The parser's own messages, in this language's wording. */
-#define YY_(Msgid) ::ventrix::script::parserMessage(Msgid)
+#define YY_(Msgid) ::kelvra::ventrix::script::parserMessage(Msgid)
 }
 
 %code requires {
@@ -25,10 +25,10 @@ int vxlex(VXSTYPE* value, void* scanner);
 #define YYINITDEPTH 200
 #define YYMAXDEPTH 10000
 
-using ventrix::script::Opcode;
-using ventrix::script::Outcome;
+using kelvra::ventrix::script::Opcode;
+using kelvra::ventrix::script::Outcome;
 
-static void vxerror(void* scanner, ventrix::script::CompileState& cs, const char* message) {
+static void vxerror(void* scanner, kelvra::ventrix::script::CompileState& cs, const char* message) {
     (void)scanner;
     cs.reportError(message);
 }
@@ -39,9 +39,9 @@ static void vxerror(void* scanner, ventrix::script::CompileState& cs, const char
 
 %define api.prefix {vx}
 %define api.pure full
-%define api.value.type {ventrix::script::SemanticValue}
+%define api.value.type {kelvra::ventrix::script::SemanticValue}
 %lex-param {void* scanner}
-%parse-param {void* scanner} {ventrix::script::CompileState& cs}
+%parse-param {void* scanner} {kelvra::ventrix::script::CompileState& cs}
 
 %token IDSTRING 258 QSTRING 259 NUMBER 260 CONSTSCRIPT 261
 %token OBJECT_KEYWORD 262 DEFINE_KEYWORD 263 IF_KEYWORD 264 ELSE_KEYWORD 265 WHILE_KEYWORD 266
@@ -179,11 +179,11 @@ number_literal: NUMBER { $$ = $1; } ;
 
 %%
 
-static_assert(IDSTRING == ventrix::script::token::IDSTRING && EQ == ventrix::script::token::EQ &&
-                  CONSTSCRIPT == ventrix::script::token::CONSTSCRIPT,
+static_assert(IDSTRING == kelvra::ventrix::script::token::IDSTRING && EQ == kelvra::ventrix::script::token::EQ &&
+                  CONSTSCRIPT == kelvra::ventrix::script::token::CONSTSCRIPT,
               "grammar token codes must match tokens.h");
 
-namespace ventrix::script {
+namespace kelvra::ventrix::script {
 
 const char* parserMessage(const char* text) {
     if (std::strcmp(text, "syntax error") == 0) return "parse error";
@@ -193,4 +193,4 @@ const char* parserMessage(const char* text) {
 
 int runParser(void* scanner, CompileState& cs) { return vxparse(scanner, cs); }
 
-}  // namespace ventrix::script
+}  // namespace kelvra::ventrix::script

@@ -5,7 +5,7 @@
 #include <deque>
 #include <map>
 
-namespace ventrix::script {
+namespace kelvra::ventrix::script {
 namespace {
 
 class ListingPrinter {
@@ -130,4 +130,4 @@ std::string listing(const CodeList& list, const Registry& registry, const CodeAr
     return ListingPrinter(registry, arena).print(list);
 }
 
-}  // namespace ventrix::script
+}  // namespace kelvra::ventrix::script

@@ -9,7 +9,7 @@
 #include "ventrix/script/code_list.h"
 #include "ventrix/script/registry.h"
 
-namespace ventrix::script {
+namespace kelvra::ventrix::script {
 
 // arena, when given, tells which pushed words are texts, lists or objects.
 std::string listing(const CodeList& list, const Registry& registry, const CodeArena* arena = nullptr);
@@ -17,4 +17,4 @@ std::string listing(const CodeList& list, const Registry& registry, const CodeAr
 // A text as a literal of the language would write it (escapes with "/").
 std::string quoteText(const char* text);
 
-}  // namespace ventrix::script
+}  // namespace kelvra::ventrix::script

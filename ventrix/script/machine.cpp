@@ -12,7 +12,7 @@
 
 #include <limits>
 
-namespace ventrix::script {
+namespace kelvra::ventrix::script {
 namespace {
 
 inline Value wrap(std::uint32_t bits) { return fromNumber(static_cast<std::int32_t>(bits)); }
@@ -236,4 +236,4 @@ finished:
 #pragma GCC diagnostic pop
 #endif
 
-}  // namespace ventrix::script
+}  // namespace kelvra::ventrix::script

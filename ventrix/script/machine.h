@@ -10,7 +10,7 @@
 #include "ventrix/script/code_list.h"
 #include "ventrix/script/value.h"
 
-namespace ventrix::script {
+namespace kelvra::ventrix::script {
 
 enum class RunStatus : std::int32_t {
     kOk = 0,              // top-level return, or stopped
@@ -72,4 +72,4 @@ RunStatus run(const CodeList* list);
 void limitSteps(std::int64_t steps);
 void stop(Machine* machine);
 
-}  // namespace ventrix::script
+}  // namespace kelvra::ventrix::script

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-namespace ventrix::script {
+namespace kelvra::ventrix::script {
 namespace {
 
 // Texts are zero-terminated in the scanner; quote them as such.
@@ -54,4 +54,4 @@ MessageLog& programMessageLog() {
     return log;
 }
 
-}  // namespace ventrix::script
+}  // namespace kelvra::ventrix::script

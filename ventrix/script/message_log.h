@@ -9,7 +9,7 @@
 #include <memory>
 #include <string_view>
 
-namespace ventrix::script {
+namespace kelvra::ventrix::script {
 
 // Where the scanner stands when an error is reported.
 struct ScanPosition {
@@ -53,4 +53,4 @@ void show_diagnostics(const MessageLog& log, DiagnosticsBox& box);
 // The program-wide log Ventrix uses.
 MessageLog& programMessageLog();
 
-}  // namespace ventrix::script
+}  // namespace kelvra::ventrix::script

@@ -11,7 +11,7 @@
 
 #include "ventrix/script/value.h"
 
-namespace ventrix::script {
+namespace kelvra::ventrix::script {
 
 inline constexpr std::size_t kMaxNameChars = 32;
 
@@ -82,4 +82,4 @@ private:
     std::array<Slot, N + 2> m_slots;
 };
 
-}  // namespace ventrix::script
+}  // namespace kelvra::ventrix::script

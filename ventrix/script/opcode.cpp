@@ -1,7 +1,7 @@
 // Name and operand tables for the opcodes, in code order.
 #include "ventrix/script/opcode.h"
 
-namespace ventrix::script {
+namespace kelvra::ventrix::script {
 namespace {
 
 constexpr OpcodeInfo kInfos[] = {
@@ -28,4 +28,4 @@ const OpcodeInfo* opcodeInfo(std::int32_t code) {
     return &kInfos[code];
 }
 
-}  // namespace ventrix::script
+}  // namespace kelvra::ventrix::script

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace ventrix::script {
+namespace kelvra::ventrix::script {
 
 enum class Opcode : std::int32_t {
 #define VX_OPCODE(name, code, operand) name = code,
@@ -31,4 +31,4 @@ struct OpcodeInfo {
 // Information on a known opcode, or nullptr for codes outside the set.
 const OpcodeInfo* opcodeInfo(std::int32_t code);
 
-}  // namespace ventrix::script
+}  // namespace kelvra::ventrix::script

@@ -3,7 +3,7 @@
 
 #include <charconv>
 
-namespace ventrix::script {
+namespace kelvra::ventrix::script {
 namespace {
 
 // Writes the member key into buffer; returns its length, or 0 when it is
@@ -206,4 +206,4 @@ Registry& programRegistry() {
     return registry;
 }
 
-}  // namespace ventrix::script
+}  // namespace kelvra::ventrix::script

@@ -21,7 +21,7 @@
 #include "ventrix/script/signature.h"
 #include "ventrix/script/value.h"
 
-namespace ventrix::script {
+namespace kelvra::ventrix::script {
 
 struct PropertyEntry {
     ValueKind kind;
@@ -128,4 +128,4 @@ private:
 // The program-wide registry Ventrix uses.
 Registry& programRegistry();
 
-}  // namespace ventrix::script
+}  // namespace kelvra::ventrix::script

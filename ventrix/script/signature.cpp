@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-namespace ventrix::script {
+namespace kelvra::ventrix::script {
 
 Signature make_signature(int flag, int minArgs, std::initializer_list<std::int32_t> types) {
     Signature signature;
@@ -36,4 +36,4 @@ int check_arguments(const Signature& signature, int count, std::span<const std::
     return kArgumentsOk;
 }
 
-}  // namespace ventrix::script
+}  // namespace kelvra::ventrix::script

@@ -10,7 +10,7 @@
 
 #include "ventrix/script/value.h"
 
-namespace ventrix::script {
+namespace kelvra::ventrix::script {
 
 inline constexpr int kMaxArguments = 16;
 
@@ -38,4 +38,4 @@ enum ArgumentCheck : int {
 // kinds holds the arguments' kinds in source order (at most the first 16 are looked at).
 int check_arguments(const Signature& signature, int count, std::span<const std::int32_t> kinds);
 
-}  // namespace ventrix::script
+}  // namespace kelvra::ventrix::script

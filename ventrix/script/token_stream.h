@@ -9,7 +9,7 @@
 #include "ventrix/script/message_log.h"
 #include "ventrix/script/registry.h"
 
-namespace ventrix::script {
+namespace kelvra::ventrix::script {
 
 class CompileState;
 struct SemanticValue;
@@ -39,4 +39,4 @@ private:
     void* m_scanner = nullptr;
 };
 
-}  // namespace ventrix::script
+}  // namespace kelvra::ventrix::script

@@ -3,7 +3,7 @@
 // numbers and checks them against these.
 #pragma once
 
-namespace ventrix::script::token {
+namespace kelvra::ventrix::script::token {
 
 inline constexpr int kEnd = 0;
 inline constexpr int kUndefined = 257;  // a byte no rule can use (NUL, bytes 128 to 255 outside literals)
@@ -22,4 +22,4 @@ inline constexpr int NOT_EQ = 269;
 inline constexpr int EQ = 270;
 inline constexpr int UMINUS = 271;
 
-}  // namespace ventrix::script::token
+}  // namespace kelvra::ventrix::script::token

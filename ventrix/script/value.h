@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace ventrix::script {
+namespace kelvra::ventrix::script {
 
 using Value = std::intptr_t;
 
@@ -23,4 +23,4 @@ inline constexpr std::int32_t toNumber(Value value) { return static_cast<std::in
 // Word size of one instance field, so a property's byte offset is index * kFieldBytes.
 inline constexpr std::int32_t kFieldBytes = static_cast<std::int32_t>(sizeof(Value));
 
-}  // namespace ventrix::script
+}  // namespace kelvra::ventrix::script

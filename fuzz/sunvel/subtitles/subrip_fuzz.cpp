@@ -14,7 +14,7 @@
 
 namespace {
 
-using namespace kelvra::subtitles;
+using namespace kelvra::sunvel::subtitles;
 
 using kelvra::fuzz::require;
 

@@ -17,7 +17,7 @@
 
 namespace {
 
-using namespace kelvra::subtitles;
+using namespace kelvra::sunvel::subtitles;
 
 // The document opens files by name; an in-memory file keeps runs off the disk.
 class MemoryFile {

@@ -18,7 +18,7 @@
 namespace {
 
 void readMember(int handle) {
-    using namespace ventrix::file;
+    using namespace kelvra::ventrix::file;
     std::uint8_t buffer[512];
     tree_seek(handle, 0, kSeekEnd);
     (void)tree_tell(handle);
@@ -36,7 +36,7 @@ constexpr const char* kNames[] = {"ventrix.cfg", "a", "logo.bmp"};
 
 // Three raw members, one byte each, named kNames; the hash tree in level order.
 std::vector<std::uint8_t> goodArchive() {
-    using namespace ventrix::file;
+    using namespace kelvra::ventrix::file;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> sorted;
     for (std::uint32_t i = 0; i < 3; ++i) sorted.emplace_back(tree_hash(kNames[i]), i);
     std::sort(sorted.begin(), sorted.end());
@@ -65,7 +65,7 @@ std::string writeTemporary(const char* tag, const std::uint8_t* data, std::size_
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    using namespace ventrix::file;
+    using namespace kelvra::ventrix::file;
     (void)parseTreeFile(std::span<const std::uint8_t>(data, size));
 
     static const std::vector<std::uint8_t> good = goodArchive();

@@ -7,7 +7,7 @@
 #include "ventrix/frontend/bitmap.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    using namespace ventrix::frontend;
+    using namespace kelvra::ventrix::frontend;
     static const PaletteHandle grey = [] {
         auto palette = std::make_shared<LogicalPalette>();
         for (int i = 0; i < 256; ++i)

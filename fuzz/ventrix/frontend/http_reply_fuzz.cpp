@@ -20,7 +20,7 @@
 
 namespace {
 
-using ventrix::frontend::HttpFetchSettings;
+using kelvra::ventrix::frontend::HttpFetchSettings;
 
 // Accepts one connection, reads the request line, sends the reply, closes.
 class OneReplyServer {
@@ -69,13 +69,13 @@ private:
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
-    if (auto address = ventrix::frontend::parseHttpAddress(input)) (void)ventrix::frontend::buildRequest(*address);
+    if (auto address = kelvra::ventrix::frontend::parseHttpAddress(input)) (void)kelvra::ventrix::frontend::buildRequest(*address);
 
     HttpFetchSettings settings;
     settings.maxResponseBytes = 4096;
     settings.stallTimeoutMs = 5000;
     OneReplyServer server(input);
-    auto reply = ventrix::frontend::fetchHttp("http://127.0.0.1:" + std::to_string(server.port()) + "/f", settings);
+    auto reply = kelvra::ventrix::frontend::fetchHttp("http://127.0.0.1:" + std::to_string(server.port()) + "/f", settings);
     const bool fits = size > 0 && size <= settings.maxResponseBytes;
     if (reply.ok() != fits) std::abort();
     if (fits && std::string_view(reinterpret_cast<const char*>(reply->data()), reply->size()) != input) std::abort();

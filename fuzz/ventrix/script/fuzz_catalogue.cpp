@@ -1,7 +1,7 @@
 // The fuzzers' catalogue.
 #include "fuzz/ventrix/script/fuzz_catalogue.h"
 
-namespace ventrix::script::fuzzing {
+namespace kelvra::ventrix::script::fuzz {
 namespace {
 
 struct Record {
@@ -38,4 +38,4 @@ void registerFuzzCatalogue(Registry& registry) {
     });
 }
 
-}  // namespace ventrix::script::fuzzing
+}  // namespace kelvra::ventrix::script::fuzz

@@ -5,7 +5,7 @@
 
 #include "ventrix/script/registry.h"
 
-namespace ventrix::script::fuzzing {
+namespace kelvra::ventrix::script::fuzz {
 
 void registerFuzzCatalogue(Registry& registry);
 
@@ -13,4 +13,4 @@ void registerFuzzCatalogue(Registry& registry);
 // scanner's documented fatal case, which ends the process on purpose.
 inline constexpr std::size_t kMaxFuzzText = 16000;
 
-}  // namespace ventrix::script::fuzzing
+}  // namespace kelvra::ventrix::script::fuzz

@@ -11,11 +11,11 @@
 #include "ventrix/script/listing.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    using namespace ventrix::script;
-    if (size > fuzzing::kMaxFuzzText) return -1;
+    using namespace kelvra::ventrix::script;
+    if (size > fuzz::kMaxFuzzText) return -1;
     Registry registry;
     MessageLog log;
-    fuzzing::registerFuzzCatalogue(registry);
+    fuzz::registerFuzzCatalogue(registry);
     std::string_view text(reinterpret_cast<const char*>(data), size);
     CompileResult result = compileScript(text, registry, log);
     if (result) (void)listing(*result.list, registry, result.arena.get());

@@ -24,15 +24,15 @@ constexpr std::size_t kWords = sizeof(kVocabulary) / sizeof(kVocabulary[0]);
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    using namespace ventrix::script;
+    using namespace kelvra::ventrix::script;
     std::string text;
-    for (std::size_t i = 0; i < size && text.size() < fuzzing::kMaxFuzzText - 32; ++i) {
+    for (std::size_t i = 0; i < size && text.size() < fuzz::kMaxFuzzText - 32; ++i) {
         text += kVocabulary[data[i] % kWords];
         text += ' ';
     }
     Registry registry;
     MessageLog log;
-    fuzzing::registerFuzzCatalogue(registry);
+    fuzz::registerFuzzCatalogue(registry);
     CompileResult result = compileScript(text, registry, log);
     if (result) (void)listing(*result.list, registry, result.arena.get());
     return 0;

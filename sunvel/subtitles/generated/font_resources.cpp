@@ -4,7 +4,7 @@
 // run `fontgen <font file> <this file>` instead.
 #include "sunvel/subtitles/font_resources.h"
 
-namespace kelvra::subtitles {
+namespace kelvra::sunvel::subtitles {
 
 namespace {
 
@@ -4032,4 +4032,4 @@ constexpr std::uint8_t kLargeFont[] = {
 std::span<const std::uint8_t> smallFontResource() { return kSmallFont; }
 std::span<const std::uint8_t> largeFontResource() { return kLargeFont; }
 
-}  // namespace kelvra::subtitles
+}  // namespace kelvra::sunvel::subtitles

@@ -11,9 +11,10 @@
 #include "common/base/byte_writer.h"
 #include "common/base/file_io.h"
 
+namespace kelvra {
+
 namespace {
 
-using kelvra::ByteReader;
 
 TEST(ByteReader, ReadsBothByteOrdersAndStopsAtTheEnd) {
     const std::uint8_t data[] = {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07};
@@ -32,7 +33,7 @@ TEST(ByteReader, ReadsBothByteOrdersAndStopsAtTheEnd) {
 }
 
 TEST(ByteWriter, PatchesFieldsWrittenEarlier) {
-    kelvra::ByteWriter w;
+    ByteWriter w;
     w.writeText("FORM");
     w.writeUint32BE(0);
     w.writeUint16LE(0xBEEF);
@@ -56,25 +57,27 @@ protected:
 
 TEST_F(FileIo, WritesAndReadsBack) {
     const std::vector<std::uint8_t> data(100000, 0x5A);
-    ASSERT_TRUE(kelvra::writeFileAtomically(m_dir / "a.bin", data).ok());
-    auto back = kelvra::readWholeFile(m_dir / "a.bin");
+    ASSERT_TRUE(writeFileAtomically(m_dir / "a.bin", data).ok());
+    auto back = readWholeFile(m_dir / "a.bin");
     ASSERT_TRUE(back.ok());
     EXPECT_EQ(back.value(), data);
-    EXPECT_FALSE(kelvra::readWholeFile(m_dir / "missing").ok());
+    EXPECT_FALSE(readWholeFile(m_dir / "missing").ok());
 }
 
 TEST_F(FileIo, FailedWriteKeepsTheOldFileAndLeavesNoTemporary) {
     const std::vector<std::uint8_t> old{1, 2, 3};
-    ASSERT_TRUE(kelvra::writeFileAtomically(m_dir / "keep.bin", old).ok());
+    ASSERT_TRUE(writeFileAtomically(m_dir / "keep.bin", old).ok());
     // A directory where the file should go cannot be replaced by a file.
     std::filesystem::create_directory(m_dir / "dir.bin");
-    auto status = kelvra::writeFileAtomically(m_dir / "dir.bin", old);
+    auto status = writeFileAtomically(m_dir / "dir.bin", old);
     EXPECT_FALSE(status.ok());
     EXPECT_NE(status.error().message.find("dir.bin"), std::string::npos);
-    EXPECT_EQ(kelvra::readWholeFile(m_dir / "keep.bin").value(), old);
+    EXPECT_EQ(readWholeFile(m_dir / "keep.bin").value(), old);
     std::size_t entries = 0;
     for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(m_dir)) ++entries;
     EXPECT_EQ(entries, 2u);  // keep.bin and dir.bin, no temporary left behind
 }
 
 }  // namespace
+
+}  // namespace kelvra

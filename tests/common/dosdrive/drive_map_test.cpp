@@ -22,7 +22,7 @@ protected:
         fs::create_directory_symlink(target, m_map.devicesDirectory() / (std::string(1, letter) + ":"));
     }
 
-    testing::TempDir m_home;
+    test::TempDir m_home;
     DriveMap m_map{m_home.path()};
 };
 
@@ -39,7 +39,7 @@ TEST_F(DriveMapTest, DefaultDriveIsARelativeLinkToDriveC) {
 }
 
 TEST_F(DriveMapTest, UsersOwnDriveCStays) {
-    testing::TempDir other;
+    test::TempDir other;
     DriveMap map(other.path());
     fs::create_directories(map.devicesDirectory());
     fs::create_directory_symlink(m_home.path(), map.devicesDirectory() / "c:");
@@ -49,8 +49,8 @@ TEST_F(DriveMapTest, UsersOwnDriveCStays) {
 }
 
 TEST(DriveMapSetup, HomeThatIsAFileIsAnError) {
-    testing::TempDir dir;
-    testing::writeTextFile(dir.path() / "home");
+    test::TempDir dir;
+    test::writeTextFile(dir.path() / "home");
     DriveMap map(dir.path() / "home");
     auto made = map.ensureDefaultDrive();
     ASSERT_FALSE(made.ok());
@@ -59,8 +59,8 @@ TEST(DriveMapSetup, HomeThatIsAFileIsAnError) {
 }
 
 TEST_F(DriveMapTest, FromEnvironmentSetsUpDriveC) {
-    testing::TempDir other;
-    testing::ScopedEnv env("KELVRA_HOME", (other.path() / "nested").string());
+    test::TempDir other;
+    test::ScopedEnv env("KELVRA_HOME", (other.path() / "nested").string());
     auto map = DriveMap::fromEnvironment();
     ASSERT_TRUE(map.ok()) << map.error().message;
     EXPECT_EQ(map->home(), other.path() / "nested");
@@ -84,7 +84,7 @@ struct ToHostCase {
 class ToHost : public DriveMapTest, public ::testing::WithParamInterface<ToHostCase> {};
 
 TEST_P(ToHost, MapsThroughDriveC) {
-    testing::writeTextFile(driveC() / "windows" / "Desktop" / "VORNAK.PIF");
+    test::writeTextFile(driveC() / "windows" / "Desktop" / "VORNAK.PIF");
     fs::create_directories(driveC() / "Games");
     auto host = m_map.toHost(GetParam().dosPath);
     ASSERT_TRUE(host.ok()) << host.error().message;
@@ -105,9 +105,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(DriveMapTest, ExactSpellingWinsOverOtherCases) {
-    testing::writeTextFile(driveC() / "File", "upper");
-    testing::writeTextFile(driveC() / "FILE", "all");
-    testing::writeTextFile(driveC() / "file", "lower");
+    test::writeTextFile(driveC() / "File", "upper");
+    test::writeTextFile(driveC() / "FILE", "all");
+    test::writeTextFile(driveC() / "file", "lower");
     EXPECT_EQ(*m_map.toHost("C:\\FILE"), driveC() / "FILE");
     EXPECT_EQ(*m_map.toHost("C:\\fILE"), driveC() / "FILE");  // smallest in byte order
 }
@@ -119,7 +119,7 @@ TEST_F(DriveMapTest, UnknownDriveIsAnError) {
 }
 
 TEST_F(DriveMapTest, PathsWithoutDriveAreHostPaths) {
-    testing::writeTextFile(m_home.path() / "Disc" / "VENTRIX.CFG");
+    test::writeTextFile(m_home.path() / "Disc" / "VENTRIX.CFG");
     auto absolute = m_map.toHost((m_home.path() / "disc" / "ventrix.cfg").string());
     ASSERT_TRUE(absolute.ok());
     EXPECT_EQ(*absolute, m_home.path() / "Disc" / "VENTRIX.CFG");

@@ -20,9 +20,9 @@ class KelvraHome : public ::testing::TestWithParam<HomeCase> {};
 
 TEST_P(KelvraHome, FollowsTheEnvironment) {
     const auto& c = GetParam();
-    testing::ScopedEnv a("KELVRA_HOME", c.kelvraHomeVar);
-    testing::ScopedEnv b("XDG_DATA_HOME", c.xdgDataHome);
-    testing::ScopedEnv d("HOME", c.home);
+    test::ScopedEnv a("KELVRA_HOME", c.kelvraHomeVar);
+    test::ScopedEnv b("XDG_DATA_HOME", c.xdgDataHome);
+    test::ScopedEnv d("HOME", c.home);
     auto home = kelvraHome();
     if (!c.expected) {
         EXPECT_FALSE(home.ok());

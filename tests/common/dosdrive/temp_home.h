@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-namespace kelvra::testing {
+namespace kelvra::dosdrive::test {
 
 class TempDir {
 public:
@@ -69,4 +69,4 @@ inline void writeTextFile(const std::filesystem::path& path, const std::string& 
     std::fclose(f);
 }
 
-}  // namespace kelvra::testing
+}  // namespace kelvra::dosdrive::test

@@ -8,15 +8,17 @@
 
 #include "common/lz/lz.h"
 
+namespace kelvra::lz {
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes roundTrip(const Bytes& data, const kelvra::lz::PackOptions& options = {}) {
-    Bytes packed = kelvra::lz::pack(data, options);
+Bytes roundTrip(const Bytes& data, const PackOptions& options = {}) {
+    Bytes packed = pack(data, options);
     Bytes out(data.size());
-    auto r = kelvra::lz::unpack(packed.data(), packed.size(), out.data(), out.size());
-    EXPECT_TRUE(r.ok()) << kelvra::lz::describe(r.status);
+    auto r = unpack(packed.data(), packed.size(), out.data(), out.size());
+    EXPECT_TRUE(r.ok()) << describe(r.status);
     EXPECT_EQ(r.consumed, packed.size());
     out.resize(r.produced);
     return out;
@@ -93,7 +95,7 @@ TEST(LzPack, UsesEveryCommandForm) {
     Bytes data = text(20000);
     Bytes far = farRepeats();
     data.insert(data.end(), far.begin(), far.end());
-    Bytes packed = kelvra::lz::pack(data);
+    Bytes packed = pack(data);
     bool shortCopy = false, mediumCopy = false, longCopy = false, run = false;
     std::size_t ip = 0;
     for (;;) {
@@ -108,10 +110,12 @@ TEST(LzPack, UsesEveryCommandForm) {
 }
 
 TEST(LzPack, CompressesRedundantData) {
-    EXPECT_LT(kelvra::lz::pack(Bytes(100000, 0)).size(), 500u);
-    EXPECT_LT(kelvra::lz::pack(text(100000)).size(), 100000u / 3);
+    EXPECT_LT(pack(Bytes(100000, 0)).size(), 500u);
+    EXPECT_LT(pack(text(100000)).size(), 100000u / 3);
     // Incompressible data grows only by the run headers.
-    EXPECT_LT(kelvra::lz::pack(randomBytes(100000, 3)).size(), 100000u + 100000u / 100);
+    EXPECT_LT(pack(randomBytes(100000, 3)).size(), 100000u + 100000u / 100);
 }
 
 }  // namespace
+
+}  // namespace kelvra::lz

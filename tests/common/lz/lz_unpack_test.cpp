@@ -7,10 +7,11 @@
 
 #include "common/lz/lz.h"
 
+namespace kelvra::lz {
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-using kelvra::lz::UnpackStatus;
 
 // Straight from the command table, with no bounds checks: only for streams
 // known to keep the limits.
@@ -41,9 +42,9 @@ Bytes referenceUnpack(const Bytes& in) {
     }
 }
 
-Bytes unpackAll(const Bytes& in, std::size_t capacity, kelvra::lz::UnpackResult* result = nullptr) {
+Bytes unpackAll(const Bytes& in, std::size_t capacity, UnpackResult* result = nullptr) {
     Bytes out(capacity);
-    auto r = kelvra::lz::unpack(in.data(), in.size(), out.data(), out.size());
+    auto r = unpack(in.data(), in.size(), out.data(), out.size());
     out.resize(r.produced);
     if (result) *result = r;
     return out;
@@ -67,7 +68,7 @@ TEST(LzUnpack, Examples) {
         {"long copy of minimum length", {0xC2, 0x00, 0x01, 0x00, 1, 2, 0xFC}, {1, 2, 1, 2, 1, 2, 1}},
     };
     for (const auto& e : examples) {
-        kelvra::lz::UnpackResult r;
+        UnpackResult r;
         EXPECT_EQ(unpackAll(e.stream, 64, &r), e.expected) << e.name;
         EXPECT_EQ(r.status, UnpackStatus::Ok) << e.name;
         EXPECT_EQ(r.consumed, e.stream.size()) << e.name;
@@ -105,11 +106,11 @@ TEST(LzUnpack, RefusesStreamsThatBreakTheLimits) {
         {"end literals past capacity", {0xFF, 1, 2, 3}, 2, UnpackStatus::OutputOverflow, 0},
     };
     for (const auto& f : failures) {
-        kelvra::lz::UnpackResult r;
+        UnpackResult r;
         unpackAll(f.stream, f.capacity, &r);
         EXPECT_EQ(r.status, f.status) << f.name;
         EXPECT_EQ(r.produced, f.produced) << f.name;
-        EXPECT_NE(std::string(kelvra::lz::describe(r.status)), "") << f.name;
+        EXPECT_NE(std::string(describe(r.status)), "") << f.name;
     }
 }
 
@@ -121,7 +122,7 @@ TEST(LzUnpack, NeverWritesPastCapacity) {
         for (auto& b : stream) b = static_cast<std::uint8_t>(rng());
         const std::size_t capacity = rng() % 200;
         Bytes out(capacity + 64, 0xAA);
-        auto r = kelvra::lz::unpack(stream.data(), stream.size(), out.data(), capacity);
+        auto r = unpack(stream.data(), stream.size(), out.data(), capacity);
         ASSERT_LE(r.produced, capacity);
         ASSERT_LE(r.consumed, stream.size());
         for (std::size_t i = capacity; i < out.size(); ++i) ASSERT_EQ(out[i], 0xAA) << "round " << round;
@@ -180,7 +181,7 @@ TEST(LzUnpack, MatchesThePlainReadingOnRandomStreams) {
     for (int round = 0; round < 300; ++round) {
         Bytes stream = randomValidStream(rng, 1 + rng() % 200);
         Bytes expected = referenceUnpack(stream);
-        kelvra::lz::UnpackResult r;
+        UnpackResult r;
         // Exactly the size needed: the wide copies must not need slack.
         EXPECT_EQ(unpackAll(stream, expected.size(), &r), expected) << "round " << round;
         EXPECT_TRUE(r.ok());
@@ -204,9 +205,11 @@ TEST(LzUnpack, RefusesBadDistanceFarFromTheEnds) {
     stream.insert(stream.end(), 200, 0xE0);                  // filler the unpacker must not reach
     stream.push_back(0xFC);
     Bytes out(100000);
-    auto r = kelvra::lz::unpack(stream.data(), stream.size(), out.data(), out.size());
+    auto r = unpack(stream.data(), stream.size(), out.data(), out.size());
     EXPECT_EQ(r.status, UnpackStatus::BadDistance);
     EXPECT_EQ(r.produced, 336u);
 }
 
 }  // namespace
+
+}  // namespace kelvra::lz

@@ -24,7 +24,7 @@ protected:
         return runCommandLine(line, m_context, whileWaiting);
     }
 
-    testing::TempDir m_dir;
+    dosdrive::test::TempDir m_dir;
     ResolveContext m_context;
 };
 
@@ -75,7 +75,7 @@ TEST_F(ChildProcessTest, WaitCallsBackUntilTheProgramEnds) {
     writeScript(m_dir.path() / "waiter", "while [ ! -e \"" + go.string() + "\" ]; do sleep 0.01; done\nexit 3\n");
     int calls = 0;
     auto status = run("waiter", [&] {
-        if (++calls == 3) testing::writeTextFile(go);
+        if (++calls == 3) dosdrive::test::writeTextFile(go);
     });
     ASSERT_TRUE(status.ok()) << status.error().message;
     EXPECT_EQ(status->code, 3);
@@ -111,7 +111,7 @@ TEST_F(ChildProcessTest, WindowsProgramRunsThroughWine) {
     fs::path wineDir = m_dir.path() / "winebin";
     fs::path log = m_dir.path() / "wine.log";
     writeScript(wineDir / "wine", "for a in \"$@\"; do echo \"[$a]\"; done > \"" + log.string() + "\"\nexit 4\n");
-    testing::writeTextFile(m_dir.path() / "SETUP.EXE", "MZ");
+    dosdrive::test::writeTextFile(m_dir.path() / "SETUP.EXE", "MZ");
     m_context.searchPath = wineDir.string() + ":/bin";
     auto status = run("setup.exe /s \"C:\\My Dir\"");
     ASSERT_TRUE(status.ok()) << status.error().message;

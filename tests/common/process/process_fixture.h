@@ -12,7 +12,7 @@
 namespace kelvra::process {
 
 inline void writeScript(const std::filesystem::path& path, const std::string& body) {
-    testing::writeTextFile(path, "#!/bin/sh\n" + body);
+    dosdrive::test::writeTextFile(path, "#!/bin/sh\n" + body);
     ::chmod(path.c_str(), 0755);
 }
 

@@ -25,7 +25,7 @@ protected:
     fs::path work() const { return m_root.path() / "work"; }
     fs::path driveC() const { return fs::canonical(m_root.path() / "home" / "drive_c"); }
 
-    testing::TempDir m_root;
+    dosdrive::test::TempDir m_root;
     dosdrive::DriveMap m_drives{m_root.path() / "home"};
     ResolveContext m_context;
 };
@@ -66,7 +66,7 @@ TEST_F(ProgramResolveTest, FindsProgramsAsCreateProcessDoes) {
 }
 
 TEST_F(ProgramResolveTest, RefusesWhatCannotRun) {
-    testing::writeTextFile(work() / "data.txt", "not a program");
+    dosdrive::test::writeTextFile(work() / "data.txt", "not a program");
     writeScript(work() / "SETUP.EXE", "exit 0\n");
     m_context.searchPath = (m_root.path() / "nowine").string();  // Wine may well be in /usr/bin
     const std::pair<const char*, const char*> cases[] = {
@@ -88,7 +88,7 @@ TEST_F(ProgramResolveTest, WindowsProgramsGoThroughWine) {
     fs::path wineDir = m_root.path() / "winebin";
     writeScript(wineDir / "wine", "exit 0\n");
     m_context.searchPath = wineDir.string() + ":/bin";
-    testing::writeTextFile(driveC() / "INSTALL" / "Setup.Exe", "MZ");  // needs no execute bit of its own
+    dosdrive::test::writeTextFile(driveC() / "INSTALL" / "Setup.Exe", "MZ");  // needs no execute bit of its own
     for (const char* line : {"c:\\install\\setup.exe /q \"a b\"", "C:\\INSTALL\\SETUP /q \"a b\""}) {
         auto plan = planLaunch(line, m_context);
         ASSERT_TRUE(plan.ok()) << line << ": " << plan.error().message;
@@ -108,8 +108,8 @@ TEST_F(ProgramResolveTest, SuiteProgramsByWindowsNameRunNativelyWithMappedPaths)
     m_context.searchPath = wineDir.string() + ":/bin";
     m_context.suiteBinDirectory = bin;
     // A Windows copy on the disc must not win over ours.
-    testing::writeTextFile(driveC() / "DISC" / "SUNVEL.EXE", "MZ");
-    testing::writeTextFile(driveC() / "DISC" / "Movies" / "Intro.avi", "RIFF");
+    dosdrive::test::writeTextFile(driveC() / "DISC" / "SUNVEL.EXE", "MZ");
+    dosdrive::test::writeTextFile(driveC() / "DISC" / "Movies" / "Intro.avi", "RIFF");
     fs::create_directories(work() / "Data");
     const std::string intro = (driveC() / "DISC" / "Movies" / "Intro.avi").string();
     const ResolveCase cases[] = {
@@ -130,7 +130,7 @@ TEST_F(ProgramResolveTest, SuiteProgramsByWindowsNameRunNativelyWithMappedPaths)
         EXPECT_EQ(args, c.args) << c.line;
     }
     // Names that only contain a suite name are Windows programs as usual.
-    testing::writeTextFile(driveC() / "SUNVELX.EXE", "MZ");
+    dosdrive::test::writeTextFile(driveC() / "SUNVELX.EXE", "MZ");
     auto other = planLaunch("C:\\SUNVELX.EXE", m_context);
     ASSERT_TRUE(other.ok()) << other.error().message;
     EXPECT_TRUE(other->throughWine);

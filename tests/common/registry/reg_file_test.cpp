@@ -172,7 +172,7 @@ TEST_F(RegFileTest, MalformedFilesAreRefusedByLineAndChangeNothing) {
 
 TEST_F(RegFileTest, ImportFileErrorNamesTheFile) {
     auto path = m_dir.path() / "bad.reg";
-    testing::writeTextFile(path, "REGEDIT4\n[HKLM\\A]\n\"a\"=dword:\n");
+    dosdrive::test::writeTextFile(path, "REGEDIT4\n[HKLM\\A]\n\"a\"=dword:\n");
     auto imported = importRegFile(*m_store, path);
     ASSERT_FALSE(imported.ok());
     EXPECT_EQ(imported.error().message, path.string() + ": line 3: dword: needs 1 to 8 hex digits");

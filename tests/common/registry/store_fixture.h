@@ -27,7 +27,7 @@ protected:
         return key;
     }
 
-    testing::TempDir m_dir;
+    dosdrive::test::TempDir m_dir;
     std::unique_ptr<Store> m_store;
 };
 

@@ -236,17 +236,17 @@ TEST_F(StoreTest, FailedCallInsideATransactionLeavesTheRestStanding) {
 }
 
 TEST(StoreOpenTest, RefusesAFileThatIsNotARegistry) {
-    testing::TempDir dir;
+    dosdrive::test::TempDir dir;
     auto path = dir.path() / "registry.db";
-    testing::writeTextFile(path, std::string(4096, 'x'));
+    dosdrive::test::writeTextFile(path, std::string(4096, 'x'));
     auto store = Store::open(path);
     ASSERT_FALSE(store.ok());
     EXPECT_NE(store.error().message.find(path.string()), std::string::npos) << store.error().message;
 }
 
 TEST(StoreOpenTest, DefaultStoreLivesInKelvraHome) {
-    testing::TempDir dir;
-    testing::ScopedEnv home("KELVRA_HOME", (dir.path() / "home").string());
+    dosdrive::test::TempDir dir;
+    dosdrive::test::ScopedEnv home("KELVRA_HOME", (dir.path() / "home").string());
     auto store = Store::openDefault();
     ASSERT_TRUE(store.ok()) << store.error().message;
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "home" / "registry.db"));

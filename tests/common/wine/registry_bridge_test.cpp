@@ -52,11 +52,11 @@ class RegistryBridgeTest : public ::testing::Test {
 protected:
     void SetUp() override {
         for (const char* tool : {"wine", "wineserver"}) {
-            testing::writeTextFile(bin() / tool, "#!/bin/sh\nexit 0\n");
+            dosdrive::test::writeTextFile(bin() / tool, "#!/bin/sh\nexit 0\n");
             ::chmod((bin() / tool).c_str(), 0755);
         }
-        testing::writeTextFile(home() / "system.reg", kMachine);
-        testing::writeTextFile(home() / "user.reg", kUser);
+        dosdrive::test::writeTextFile(home() / "system.reg", kMachine);
+        dosdrive::test::writeTextFile(home() / "user.reg", kUser);
         auto prefix = WinePrefix::locate(home(), bin().string());
         ASSERT_TRUE(prefix.ok()) << prefix.error().message;
         m_prefix.emplace(std::move(*prefix));
@@ -106,7 +106,7 @@ protected:
         std::ofstream(file, std::ios::binary) << writeWineRegistry(wine);
     }
 
-    testing::TempDir m_dir;
+    dosdrive::test::TempDir m_dir;
     std::optional<WinePrefix> m_prefix;
     std::unique_ptr<reg::Store> m_store;
 };

@@ -4,6 +4,8 @@
 #include "common/base/byte_reader.h"
 #include "qeldrv32/core/chroma_decoder.h"
 
+namespace kelvra::qeldrv32::core {
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -17,22 +19,22 @@ TEST(ChromaDecoder, Version4Pairs) {
         {9, 9, 0x0000},   {10, 10, 0x0840}, {255, 255, 0xFFC0}, {128, 129, 0x8400},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(qel::version4ChromaWord(c.blue, c.red), c.word) << int(c.blue) << "," << int(c.red);
+        EXPECT_EQ(version4ChromaWord(c.blue, c.red), c.word) << int(c.blue) << "," << int(c.red);
         Bytes pair{c.blue, c.red};
-        qel::convertVersion4Table(pair.data(), 1);
-        EXPECT_EQ(kelvra::loadUint16LE(pair.data()), c.word);
+        convertVersion4Table(pair.data(), 1);
+        EXPECT_EQ(loadUint16LE(pair.data()), c.word);
     }
 }
 
 TEST(ChromaDecoder, Version4ConvertsCountLowByteEntries) {
     Bytes table{1, 200, 1, 200, 1, 200};
-    qel::convertVersion4Table(table.data(), 0x102);
+    convertVersion4Table(table.data(), 0x102);
     EXPECT_EQ(table, (Bytes{0x00, 0xC8, 0x00, 0xC8, 1, 200}));
 }
 
 std::vector<std::uint16_t> words(const Bytes& b) {
     std::vector<std::uint16_t> w;
-    for (std::size_t i = 0; i + 1 < b.size(); i += 2) w.push_back(kelvra::loadUint16LE(b.data() + i));
+    for (std::size_t i = 0; i + 1 < b.size(); i += 2) w.push_back(loadUint16LE(b.data() + i));
     return w;
 }
 
@@ -52,7 +54,7 @@ TEST(ChromaDecoder, BlockModeCopiesTheLastCoveredRowDown) {
             indices.push_back(1);
             indices.push_back(r % 2 ? 2 : 0);  // 0 keeps the block
         }
-        qel::applyBlockChroma({plane.data(), width, c.height}, table.data(), indices.data());
+        applyBlockChroma({plane.data(), width, c.height}, table.data(), indices.data());
         const auto w = words(plane);
         const std::size_t covered = 2 * (c.height / 4);
         for (std::size_t row = 0; row < covered; ++row) {
@@ -75,10 +77,12 @@ TEST(ChromaDecoder, FullModeWritesNoMoreThanThePlane) {
     const std::uint32_t width = 4, height = 4;  // 4 chroma words
     Bytes plane(8 + 8, 0xAA);
     const Bytes indices(20, 1);
-    qel::applyFullChroma({plane.data(), width, height}, table.data(), indices.data(), indices.size());
+    applyFullChroma({plane.data(), width, height}, table.data(), indices.data(), indices.size());
     const auto w = words(plane);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(w[i], 0x0840);
     for (int i = 4; i < 8; ++i) EXPECT_EQ(w[i], 0xAAAA);
 }
 
 }  // namespace
+
+}  // namespace kelvra::qeldrv32::core

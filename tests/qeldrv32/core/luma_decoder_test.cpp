@@ -3,6 +3,8 @@
 
 #include "qeldrv32/core/luma_decoder.h"
 
+namespace kelvra::qeldrv32::core {
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -11,14 +13,14 @@ TEST(LumaDecoder, IntraPredictsFirstRowFromLeftAndLaterRowsFromAbove) {
     // Row 0: v = 3, then (3 + 2) % 32 = 5. Row 1: (3 + 1) % 32 = 4, (5 + 31) % 32 = 4.
     const Bytes symbols{3, 2, 1, 31};
     Bytes plane(8, 0xEE);
-    qel::decodeIntraLuma(plane.data(), 4, 2, symbols.data());
+    decodeIntraLuma(plane.data(), 4, 2, symbols.data());
     EXPECT_EQ(plane, (Bytes{6, 8, 10, 10, 8, 8, 8, 8}));
 }
 
 TEST(LumaDecoder, IntraTakesOnlySymbolsModulo32AfterTheFirst) {
     const Bytes symbols{1, 33, 2 + 64};
     Bytes plane(6, 0);
-    qel::decodeIntraLuma(plane.data(), 6, 1, symbols.data());
+    decodeIntraLuma(plane.data(), 6, 1, symbols.data());
     // v: 1, (1 + 33) % 32 = 2, (2 + 66) % 32 = 4.
     EXPECT_EQ(plane, (Bytes{2, 3, 4, 6, 8, 8}));
 }
@@ -26,14 +28,14 @@ TEST(LumaDecoder, IntraTakesOnlySymbolsModulo32AfterTheFirst) {
 TEST(LumaDecoder, DeltaWithZeroChangesResetsOddColumns) {
     Bytes plane{10, 63, 20, 1, 30, 5, 40, 0, 62, 7, 2, 9};
     const Bytes zeros(6, 0);
-    qel::decodeDeltaLuma(plane.data(), 6, 2, zeros.data());
+    decodeDeltaLuma(plane.data(), 6, 2, zeros.data());
     EXPECT_EQ(plane, (Bytes{10, 15, 20, 25, 30, 30, 40, 51, 62, 32, 2, 2}));
 }
 
 TEST(LumaDecoder, DeltaAddsTwiceTheSymbolModulo64) {
     Bytes plane{60, 0, 2, 0};
     const Bytes symbols{3, 40};  // 60 + 6 = 66 -> 2; 2 + 80 = 82 -> 18
-    qel::decodeDeltaLuma(plane.data(), 4, 1, symbols.data());
+    decodeDeltaLuma(plane.data(), 4, 1, symbols.data());
     EXPECT_EQ(plane, (Bytes{2, 10, 18, 18}));
 }
 
@@ -65,7 +67,7 @@ TEST(LumaDecoder, RefinementGroups) {
         Bytes first = c.first, second = c.second;
         first.resize(first.size() + 4, 0x55);  // bytes behind a stream are never counted
         second.resize(second.size() + 4, 0x55);
-        qel::applyRefinements(plane.data(), c.planeSize, first.data(),
+        applyRefinements(plane.data(), c.planeSize, first.data(),
                               c.second.empty() ? nullptr : second.data(), c.first.size());
         Bytes odd;
         for (std::size_t i = 1; i < c.planeSize; i += 2) odd.push_back(plane[i]);
@@ -76,3 +78,5 @@ TEST(LumaDecoder, RefinementGroups) {
 }
 
 }  // namespace
+
+}  // namespace kelvra::qeldrv32::core

@@ -9,9 +9,11 @@
 #include "tests/qeldrv32/support/reference.h"
 #include "tests/qeldrv32/support/stream_builder.h"
 
+namespace kelvra::qeldrv32::core {
+
 namespace {
 
-using qeltest::Bytes;
+using test::Bytes;
 
 struct Case {
     const char* name;
@@ -36,9 +38,9 @@ TEST(PackedStream, CommandExamples) {
         auto in = std::make_unique<std::uint8_t[]>(c.stream.size());
         std::copy(c.stream.begin(), c.stream.end(), in.get());
         Bytes out(32, 0);
-        const std::size_t n = qel::unpackStream(in.get(), out.data(), out.size());
+        const std::size_t n = unpackStream(in.get(), out.data(), out.size());
         EXPECT_EQ(Bytes(out.begin(), out.begin() + long(n)), c.output) << c.name;
-        EXPECT_EQ(qel::packedStreamLength(in.get(), out.size()), c.stream.size()) << c.name;
+        EXPECT_EQ(packedStreamLength(in.get(), out.size()), c.stream.size()) << c.name;
     }
 }
 
@@ -48,23 +50,23 @@ TEST(PackedStream, PackedDataRoundTrips) {
         Bytes data(rng() % 20000);
         const unsigned alphabet = 1 + rng() % 8;
         for (auto& b : data) b = std::uint8_t(rng() % alphabet);
-        const Bytes packed = kelvra::lz::pack(data);
+        const Bytes packed = lz::pack(data);
         auto in = std::make_unique<std::uint8_t[]>(packed.size());
         std::copy(packed.begin(), packed.end(), in.get());
-        EXPECT_EQ(qel::packedStreamLength(in.get(), data.size()), packed.size());
+        EXPECT_EQ(packedStreamLength(in.get(), data.size()), packed.size());
         Bytes out(data.size());
-        ASSERT_EQ(qel::unpackStream(in.get(), out.data(), out.size()), data.size());
+        ASSERT_EQ(unpackStream(in.get(), out.data(), out.size()), data.size());
         EXPECT_EQ(out, data);
-        EXPECT_EQ(qeltest::referenceUnpack(in.get()), data);
+        EXPECT_EQ(test::referenceUnpack(in.get()), data);
     }
 }
 
 TEST(PackedStream, OutputStopsAtCapacity) {
     Bytes data(300);
     for (std::size_t i = 0; i < data.size(); ++i) data[i] = std::uint8_t(i);
-    const Bytes packed = qeltest::literalStream(data);
+    const Bytes packed = test::literalStream(data);
     Bytes out(400, 0xEE);
-    const std::size_t n = qel::unpackStream(packed.data(), out.data(), 100);
+    const std::size_t n = unpackStream(packed.data(), out.data(), 100);
     EXPECT_LE(n, 100u);
     EXPECT_TRUE(std::equal(out.begin(), out.begin() + long(n), data.begin()));
     for (std::size_t i = 100; i < out.size(); ++i) ASSERT_EQ(out[i], 0xEE);
@@ -73,7 +75,9 @@ TEST(PackedStream, OutputStopsAtCapacity) {
 TEST(PackedStream, CopyBeforeStartOfOutputStops) {
     const Bytes stream{0xE0, 1, 2, 3, 4, 0x00, 0x05, 0xFC};  // offset 6 after four bytes
     Bytes out(16, 0);
-    EXPECT_EQ(qel::unpackStream(stream.data(), out.data(), out.size()), 4u);
+    EXPECT_EQ(unpackStream(stream.data(), out.data(), out.size()), 4u);
 }
 
 }  // namespace
+
+}  // namespace kelvra::qeldrv32::core

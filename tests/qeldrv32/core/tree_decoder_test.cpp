@@ -9,9 +9,11 @@
 #include "tests/qeldrv32/support/reference.h"
 #include "tests/qeldrv32/support/stream_builder.h"
 
+namespace kelvra::qeldrv32::core {
+
 namespace {
 
-using qeltest::Bytes;
+using test::Bytes;
 
 // The stream in a heap block of exactly its size, so that a read past its
 // end is caught by the address sanitizer.
@@ -41,7 +43,7 @@ TEST(TreeDecoder, FixedStreams) {
     for (const auto& c : cases) {
         auto in = exactCopy(c.stream);
         Bytes out(64, 0xEE);
-        const std::size_t n = qel::treeDecode(in.get(), out.data(), out.size());
+        const std::size_t n = treeDecode(in.get(), out.data(), out.size());
         EXPECT_EQ(Bytes(out.begin(), out.begin() + long(n)), c.symbols) << c.name;
     }
 }
@@ -51,17 +53,17 @@ TEST(TreeDecoder, MatchesTreeWalkOnRandomStreams) {
     for (int round = 0; round < 300; ++round) {
         const unsigned symbols = 1 + rng() % 63;
         const bool chain = round % 3 == 0;  // deep trees: codes far longer than a lookup
-        const auto tree = qeltest::randomTree(rng, symbols, chain);
+        const auto tree = test::randomTree(rng, symbols, chain);
         Bytes data(rng() % 3000);
         // Skewed choice: low symbols often, so both short and long codes appear.
         for (auto& s : data) s = std::uint8_t(std::min<unsigned>(rng() % symbols, rng() % symbols));
-        const Bytes stream = qeltest::treeStream(tree, data);
+        const Bytes stream = test::treeStream(tree, data);
         auto in = exactCopy(stream);
-        const auto expected = qeltest::referenceTreeDecode(in.get());
+        const auto expected = test::referenceTreeDecode(in.get());
         ASSERT_EQ(expected, data);
         for (std::size_t hint : {std::size_t(0), data.size()}) {
             Bytes out(data.size() + 4);
-            const std::size_t n = qel::treeDecode(in.get(), out.data(), out.size(), hint);
+            const std::size_t n = treeDecode(in.get(), out.data(), out.size(), hint);
             out.resize(n);
             ASSERT_EQ(out, data) << "round " << round << " hint " << hint;
         }
@@ -70,13 +72,13 @@ TEST(TreeDecoder, MatchesTreeWalkOnRandomStreams) {
 
 TEST(TreeDecoder, StopsAtCapacity) {
     std::mt19937 rng(11);
-    const auto tree = qeltest::randomTree(rng, 32, false);
+    const auto tree = test::randomTree(rng, 32, false);
     Bytes data(500);
     for (auto& s : data) s = std::uint8_t(rng() % 32);
-    const Bytes stream = qeltest::treeStream(tree, data);
+    const Bytes stream = test::treeStream(tree, data);
     for (std::size_t capacity : {1u, 7u, 8u, 9u, 100u, 499u}) {
         Bytes out(capacity + 16, 0xEE);
-        const std::size_t n = qel::treeDecode(stream.data(), out.data(), capacity, data.size());
+        const std::size_t n = treeDecode(stream.data(), out.data(), capacity, data.size());
         EXPECT_EQ(n, capacity);
         EXPECT_TRUE(std::equal(out.begin(), out.begin() + long(n), data.begin()));
         for (std::size_t i = capacity; i < out.size(); ++i) ASSERT_EQ(out[i], 0xEE) << "wrote past capacity";
@@ -87,14 +89,16 @@ TEST(TreeDecoder, StreamWithoutEndCodeStopsAtCapacity) {
     // Only the capacity ends an unterminated stream; the reads stay inside
     // the bits the symbols take, since capacity symbols come first.
     std::mt19937 rng(3);
-    const auto tree = qeltest::randomTree(rng, 16, false);
+    const auto tree = test::randomTree(rng, 16, false);
     Bytes data(64);
     for (auto& s : data) s = std::uint8_t(rng() % 16);
-    Bytes stream = qeltest::treeStream(tree, data, false);
+    Bytes stream = test::treeStream(tree, data, false);
     stream.resize(stream.size() + 16, 0);
     Bytes out(64);
-    EXPECT_EQ(qel::treeDecode(stream.data(), out.data(), out.size(), 0), 64u);
+    EXPECT_EQ(treeDecode(stream.data(), out.data(), out.size(), 0), 64u);
     EXPECT_EQ(out, data);
 }
 
 }  // namespace
+
+}  // namespace kelvra::qeldrv32::core

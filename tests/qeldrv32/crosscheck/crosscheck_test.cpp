@@ -14,6 +14,8 @@
 #include "qeldrv32/host/driver_module.h"
 #include "tests/qeldrv32/support/reference.h"
 
+namespace kelvra::qeldrv32 {
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -95,7 +97,7 @@ Bytes packedRandom(std::mt19937& rng, std::size_t n, unsigned limit) {
     for (auto& b : raw) b = static_cast<std::uint8_t>(rng() % limit);
     if (rng() % 3 == 0)
         for (std::size_t i = 0; i + 4 <= n; i += 4 * (1 + rng() % 4)) std::memset(&raw[i], 0, 4);
-    return kelvra::lz::pack(raw);
+    return lz::pack(raw);
 }
 
 struct Shape {
@@ -149,7 +151,7 @@ Bytes randomFrame(std::mt19937& rng, const Shape& s, bool intra) {
                                             : std::size_t(s.width / 2) * ((s.height + 1) / 2);
         Bytes indices(count);
         for (auto& x : indices) x = static_cast<std::uint8_t>(blockMode ? rng() % (k + 1) : 1 + rng() % k);
-        Bytes packed = kelvra::lz::pack(indices);
+        Bytes packed = lz::pack(indices);
         f.insert(f.end(), packed.begin(), packed.end());
     }
     return f;
@@ -169,32 +171,32 @@ struct Masks {
 std::vector<std::uint32_t> referenceTable(Masks m, const std::uint8_t* curve, std::uint32_t saturation, bool lumaOnly,
                                           bool sixteenBit) {
     const std::uint32_t keep = sixteenBit ? 0xFFFF : 0xFFFFFFFF;
-    const qeltest::RefTableParams params{m.red & keep, m.green & keep, m.blue & keep, curve, saturation, lumaOnly};
+    const test::RefTableParams params{m.red & keep, m.green & keep, m.blue & keep, curve, saturation, lumaOnly};
     std::vector<std::uint32_t> table(65536);
-    for (unsigned i = 0; i < table.size(); ++i) table[i] = qeltest::referenceEntry(params, i) & keep;
+    for (unsigned i = 0; i < table.size(); ++i) table[i] = test::referenceEntry(params, i) & keep;
     return table;
 }
 
 // A top-down draw at the default pitch with no flags but doubling and
 // bottom-up; doubled frames leave every other row untouched (zero).
-Bytes referencePixels(const qeltest::RefPicture& ref, const std::vector<std::uint32_t>& table,
+Bytes referencePixels(const test::RefPicture& ref, const std::vector<std::uint32_t>& table,
                       unsigned bytesPerPixel, bool doubleWidth, bool bottomUp) {
     const std::size_t pitch = doubleWidth ? 2 * ref.width : ref.width;
     const std::size_t rows = doubleWidth ? 2 * ref.height - 1 : ref.height;
     Bytes out(rows * pitch * bytesPerPixel, 0);
-    const qeltest::RefDraw d{bytesPerPixel, ref.lumaOnly && bytesPerPixel == 1, doubleWidth, bottomUp, pitch};
-    qeltest::referenceDraw(ref, table, d, out, 0);
+    const test::RefDraw d{bytesPerPixel, ref.lumaOnly && bytesPerPixel == 1, doubleWidth, bottomUp, pitch};
+    test::referenceDraw(ref, table, d, out, 0);
     return out;
 }
 
 class Crosscheck : public ::testing::Test {
 protected:
     void SetUp() override {
-        auto loaded = qel::DriverModule::loadDefault();
+        auto loaded = host::DriverModule::loadDefault();
         ASSERT_TRUE(loaded.ok()) << loaded.error().message;
         m_module = loaded.value();
     }
-    std::shared_ptr<qel::DriverModule> m_module;
+    std::shared_ptr<host::DriverModule> m_module;
 };
 
 TEST_F(Crosscheck, RandomSequencesMatchThePlainReading) {
@@ -206,7 +208,7 @@ TEST_F(Crosscheck, RandomSequencesMatchThePlainReading) {
                 static_cast<std::uint32_t>(rng() % 5), false};
         const Output out = outputs[rng() % 4];
         s.lumaOnly = rng() % 5 == 0;
-        const std::uint32_t flags = s.lumaOnly ? qel::kFlagLumaOnly : 0;
+        const std::uint32_t flags = s.lumaOnly ? kFlagLumaOnly : 0;
         Masks masks = out.mode == 2 ? Masks{0xF800, 0x07E0, 0x001F} : Masks{0xFF0000, 0xFF00, 0xFF};
         if (rng() % 3 == 0) masks = {0x3FF00000, 0x000FFC00, 0x000003FF};
         const std::uint32_t saturation = rng() % 1000;
@@ -220,19 +222,19 @@ TEST_F(Crosscheck, RandomSequencesMatchThePlainReading) {
         if (out.mode == 3) {
             Bytes raw(65536);
             for (auto& b : raw) b = static_cast<std::uint8_t>(rng() % 7);
-            packedTable = kelvra::lz::pack(raw);
+            packedTable = lz::pack(raw);
             table.assign(raw.begin(), raw.end());
             tableArg = packedTable.data();
         } else {
             table = referenceTable(masks, useCurve ? curve.data() : nullptr, saturation, s.lumaOnly, out.mode == 2);
             tableArg = useCurve ? curve.data() : nullptr;
         }
-        const auto sizes = qel::stateRegionSizes(s.width, s.height, out.mode, flags);
+        const auto sizes = stateRegionSizes(s.width, s.height, out.mode, flags);
         std::vector<std::uint8_t> block(sizes.total + 64);
         ASSERT_EQ(drv.DrvCreate(s.width, s.height, out.mode, tableArg, flags, masks.red, masks.green, masks.blue,
                                 saturation, s.version, block.data()),
                   block.data());
-        qeltest::RefPicture ref = qeltest::makeRefPicture(s.width, s.height, s.version, s.lumaOnly);
+        test::RefPicture ref = test::makeRefPicture(s.width, s.height, s.version, s.lumaOnly);
         const std::uint32_t chromaAt = block[48] | (block[49] << 8) | (block[50] << 16) | (block[51] << 24);
 
         const int frames = 1 + rng() % 4;
@@ -241,7 +243,7 @@ TEST_F(Crosscheck, RandomSequencesMatchThePlainReading) {
             Bytes frameCopy = frame;
             const bool quick = rng() % 4 == 0;
             ASSERT_EQ(drv.DrvDecompress(block.data(), frame.data(), quick ? 1 : 0), 1u);
-            qeltest::referenceDecode(ref, frameCopy, quick);
+            test::referenceDecode(ref, frameCopy, quick);
             const std::string where = "round " + std::to_string(round) + " frame " + std::to_string(i) + " " +
                                       std::to_string(s.width) + "x" + std::to_string(s.height) + " v" +
                                       std::to_string(s.version) + " mode " + std::to_string(out.mode);
@@ -251,9 +253,9 @@ TEST_F(Crosscheck, RandomSequencesMatchThePlainReading) {
                     << where << ": chroma";
             }
             EXPECT_EQ(frame, frameCopy) << where << ": frame after decoding";
-            for (std::uint32_t drawFlags : {0u, qel::kDrawDouble, qel::kDrawBottomUp, qel::kDrawDouble | qel::kDrawBottomUp}) {
-                const bool dbl = drawFlags & qel::kDrawDouble;
-                auto expected = referencePixels(ref, table, out.bytesPerPixel, dbl, drawFlags & qel::kDrawBottomUp);
+            for (std::uint32_t drawFlags : {0u, kDrawDouble, kDrawBottomUp, kDrawDouble | kDrawBottomUp}) {
+                const bool dbl = drawFlags & kDrawDouble;
+                auto expected = referencePixels(ref, table, out.bytesPerPixel, dbl, drawFlags & kDrawBottomUp);
                 std::vector<std::uint8_t> got(expected.size(), 0);
                 ASSERT_EQ(drv.DrvDrawFrame(block.data(), got.data(), 0, drawFlags), 1u);
                 ASSERT_EQ(got, expected) << where << ": pixels, draw flags " << drawFlags;
@@ -263,3 +265,5 @@ TEST_F(Crosscheck, RandomSequencesMatchThePlainReading) {
 }
 
 }  // namespace
+
+}  // namespace kelvra::qeldrv32

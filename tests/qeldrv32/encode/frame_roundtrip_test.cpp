@@ -11,17 +11,15 @@
 #include "qeldrv32/encode/frame_encoder.h"
 #include "qeldrv32/host/driver_module.h"
 
+namespace kelvra::qeldrv32::encode {
+
 namespace {
 
-using qel::encode::ChromaMode;
-using qel::encode::FrameEncoder;
-using qel::encode::FrameOptions;
-using qel::encode::Planes;
 
 class Decoder {
 public:
     Decoder(const QelDriverHeader& drv, std::uint32_t w, std::uint32_t h, std::uint32_t version)
-        : m_drv(drv), m_block(qel::stateRegionSizes(w, h, 5, 0).total) {
+        : m_drv(drv), m_block(stateRegionSizes(w, h, 5, 0).total) {
         m_state = drv.DrvCreate(w, h, 5, nullptr, 0, 0xFF0000, 0xFF00, 0xFF, 255, version, m_block.data());
     }
     bool created() const { return m_state == m_block.data(); }
@@ -33,7 +31,7 @@ public:
     }
     std::vector<std::uint16_t> chroma(std::size_t words) const {
         std::uint32_t off;
-        std::memcpy(&off, m_block.data() + qel::kOffChromaPlane, 4);
+        std::memcpy(&off, m_block.data() + kOffChromaPlane, 4);
         std::vector<std::uint16_t> out(words);
         std::memcpy(out.data(), m_block.data() + off, words * 2);
         return out;
@@ -65,7 +63,7 @@ Planes representablePicture(std::mt19937& rng, std::uint32_t w, std::uint32_t h,
             const std::uint32_t br = blockChroma ? std::min(r, lastGridRow) / 2 : r;
             const std::uint32_t bc = blockChroma ? c / 2 : c;
             const std::uint32_t v = (br * 7919 + bc * 104729 + salt) % 40;
-            p.chroma[std::size_t(r) * rowWords + c] = qel::encode::chromaWord(v % 32, (v * 3) % 32);
+            p.chroma[std::size_t(r) * rowWords + c] = chromaWord(v % 32, (v * 3) % 32);
         }
     }
     return p;
@@ -81,14 +79,14 @@ struct SequenceCase {
 class FrameRoundTripTest : public ::testing::TestWithParam<SequenceCase> {
 protected:
     static void SetUpTestSuite() {
-        auto loaded = qel::DriverModule::loadDefault();
+        auto loaded = host::DriverModule::loadDefault();
         ASSERT_TRUE(loaded.ok()) << loaded.error().message;
         s_module = *loaded;
     }
     static void TearDownTestSuite() { s_module.reset(); }
-    static std::shared_ptr<qel::DriverModule> s_module;
+    static std::shared_ptr<host::DriverModule> s_module;
 };
-std::shared_ptr<qel::DriverModule> FrameRoundTripTest::s_module;
+std::shared_ptr<host::DriverModule> FrameRoundTripTest::s_module;
 
 TEST_P(FrameRoundTripTest, DecodedPlanesEqualThePictures) {
     const auto& c = GetParam();
@@ -152,3 +150,5 @@ TEST(FrameEncoderTest, RefusesDimensionsTheDecoderCannotTake) {
 }
 
 }  // namespace
+
+}  // namespace kelvra::qeldrv32::encode

@@ -7,6 +7,8 @@
 
 #include "qeldrv32/encode/prefix_code.h"
 
+namespace kelvra::qeldrv32::encode {
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -53,7 +55,7 @@ Bytes randomSymbols(unsigned alphabet, std::size_t count) {
 class PrefixStreamTest : public ::testing::TestWithParam<StreamCase> {};
 
 TEST_P(PrefixStreamTest, WalkGivesBackTheSymbolsAndCodesStayBelow128) {
-    auto stream = qel::encode::encodePrefixStream(GetParam().symbols);
+    auto stream = encodePrefixStream(GetParam().symbols);
     ASSERT_TRUE(stream.ok()) << stream.error().message;
     const unsigned n = (*stream)[0], e = (*stream)[1];
     EXPECT_GE(n, 1u);
@@ -71,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(PrefixTreeTest, EmptyStreamIsARootPairOfEndCodes) {
-    auto stream = qel::encode::encodePrefixStream({});
+    auto stream = encodePrefixStream({});
     ASSERT_TRUE(stream.ok());
     EXPECT_EQ(*stream, (Bytes{1, 0, 0, 0, 0x00}));
 }
@@ -79,7 +81,7 @@ TEST(PrefixTreeTest, EmptyStreamIsARootPairOfEndCodes) {
 TEST(PrefixTreeTest, SingleSymbolGetsAnEndCodeBesideIt) {
     std::vector<std::uint32_t> counts(32, 0);
     counts[5] = 10;
-    auto tree = qel::encode::buildPrefixTree(counts);
+    auto tree = buildPrefixTree(counts);
     ASSERT_TRUE(tree.ok());
     EXPECT_EQ(tree->endCode, 6);
     ASSERT_EQ(tree->innerCount(), 1u);
@@ -89,9 +91,11 @@ TEST(PrefixTreeTest, SingleSymbolGetsAnEndCodeBesideIt) {
 
 TEST(PrefixTreeTest, AlphabetTooLargeForCodesBelow128IsRefused) {
     std::vector<std::uint32_t> counts(100, 1);
-    auto tree = qel::encode::buildPrefixTree(counts);
+    auto tree = buildPrefixTree(counts);
     ASSERT_FALSE(tree.ok());
     EXPECT_NE(tree.error().message.find("above the limit"), std::string::npos);
 }
 
 }  // namespace
+
+}  // namespace kelvra::qeldrv32::encode

@@ -9,10 +9,12 @@
 #include "tests/qeldrv32/support/reference.h"
 #include "tests/qeldrv32/support/stream_builder.h"
 
+namespace kelvra::qeldrv32::module {
+
 namespace {
 
-using qeltest::Bytes;
-using qeltest::ModuleTest;
+using qeldrv32::test::Bytes;
+using test::ModuleTest;
 
 // Random valid frames for a picture of the given shape.
 class FrameMaker {
@@ -21,14 +23,14 @@ public:
         : m_rng(rng), m_width(width), m_height(height), m_version(version) {}
 
     Bytes make(bool intra) {
-        qeltest::FrameParts parts;
+        qeldrv32::test::FrameParts parts;
         parts.intra = intra;
         const unsigned symbols = 1 + m_rng() % 63;
-        const auto tree = qeltest::randomTree(m_rng, symbols, m_rng() % 4 == 0);
+        const auto tree = qeldrv32::test::randomTree(m_rng, symbols, m_rng() % 4 == 0);
         std::vector<std::uint8_t> data(std::size_t(m_height) * (m_width / 2));
         for (auto& s : data) s = std::uint8_t(m_rng() % symbols);
         if (intra) data[0] = std::uint8_t(data[0] % 32);
-        parts.lumaStream = qeltest::treeStream(tree, data);
+        parts.lumaStream = qeldrv32::test::treeStream(tree, data);
         const unsigned streams = intra ? m_rng() % 2 : m_rng() % 3;
         if (streams > 0) {
             const std::size_t n = m_rng() % (m_width * m_height / 2 + 1);
@@ -40,7 +42,7 @@ public:
         case 1: parts.chroma = chroma(true); break;
         default: parts.chroma = chroma(false); break;
         }
-        return qeltest::assembleFrame(parts);
+        return qeldrv32::test::assembleFrame(parts);
     }
 
 private:
@@ -51,7 +53,7 @@ private:
         return b;
     }
     Bytes packed(const Bytes& data) {
-        return m_rng() % 2 ? kelvra::lz::pack(data) : qeltest::literalStream(data);
+        return m_rng() % 2 ? lz::pack(data) : qeldrv32::test::literalStream(data);
     }
     Bytes chroma(bool full) {
         const unsigned k = 1 + m_rng() % 255;
@@ -65,7 +67,7 @@ private:
             indices.resize(std::size_t(m_height / 4) * (m_width / 4));
             for (auto& i : indices) i = std::uint8_t(m_rng() % (k + 1));
         }
-        return qeltest::chromaBlock(full, table, indices);
+        return qeldrv32::test::chromaBlock(full, table, indices);
     }
 
     std::mt19937& m_rng;
@@ -82,9 +84,9 @@ struct Setup {
 
 const Setup kSetups[] = {
     {"mode 2", 2, 0, 0xF800, 0x07E0, 0x001F, 2, 2},
-    {"mode 2 luma only", 2, qel::kFlagLumaOnly, 0x7C00, 0x03E0, 0x001F, 2, 2},
+    {"mode 2 luma only", 2, kFlagLumaOnly, 0x7C00, 0x03E0, 0x001F, 2, 2},
     {"mode 3", 3, 0, 0, 0, 0, 1, 1},
-    {"mode 3 luma only", 3, qel::kFlagLumaOnly, 0, 0, 0, 1, 1},
+    {"mode 3 luma only", 3, kFlagLumaOnly, 0, 0, 0, 1, 1},
     {"mode 4", 4, 0, 0xFF0000, 0xFF00, 0xFF, 3, 4},
     {"mode 5", 5, 0, 0xFF, 0xFF00, 0x3FF00000, 4, 4},
 };
@@ -97,19 +99,19 @@ TEST_F(DecodeDraw, RandomSequencesMatchTheReference) {
     {
         Bytes raw(65536);
         for (auto& b : raw) b = std::uint8_t(rng());
-        packedTable8 = qeltest::literalStream(raw);
+        packedTable8 = qeldrv32::test::literalStream(raw);
     }
     for (const auto& s : kSetups) {
         for (std::uint32_t version = 0; version <= 4; ++version) {
             const std::uint32_t width = 4 * (1 + rng() % 20), height = 4 + rng() % 37;
             Bytes block = blockFor(width, height, s.mode, s.flags);
             const void* table = s.mode == 3 ? static_cast<const void*>(packedTable8.data()) : nullptr;
-            presetError(qel::kErrBadState);
+            presetError(kErrBadState);
             void* state = drv().DrvCreate(width, height, s.mode, table, s.flags, s.red, s.green, s.blue,
                                           rng() % 256, version, block.data());
-            ASSERT_EQ(drv().DrvGetLastError(), qel::kErrBadState) << s.name;
-            const bool lumaOnly = s.flags & qel::kFlagLumaOnly;
-            auto ref = qeltest::makeRefPicture(width, height, version, lumaOnly);
+            ASSERT_EQ(drv().DrvGetLastError(), kErrBadState) << s.name;
+            const bool lumaOnly = s.flags & kFlagLumaOnly;
+            auto ref = qeldrv32::test::makeRefPicture(width, height, version, lumaOnly);
             FrameMaker maker(rng, width, height, version);
             const std::size_t chromaAt = 60 + std::size_t(width) * height;
 
@@ -121,20 +123,20 @@ TEST_F(DecodeDraw, RandomSequencesMatchTheReference) {
                 Bytes refFrame = frame;
                 const bool quick = rng() % 5 == 0;
                 ASSERT_EQ(drv().DrvDecompress(state, frame.data(), quick), 1u);
-                qeltest::referenceDecode(ref, refFrame, quick);
+                qeldrv32::test::referenceDecode(ref, refFrame, quick);
                 ASSERT_EQ(frame, refFrame) << where;
                 ASSERT_TRUE(std::equal(ref.luma.begin(), ref.luma.end(), block.begin() + 60)) << where;
                 if (!(s.mode == 3 && lumaOnly)) {
                     for (std::size_t i = 0; i < ref.chroma.size(); ++i)
-                        ASSERT_EQ(kelvra::loadUint16LE(&block[chromaAt + 2 * i]), ref.chroma[i]) << where;
+                        ASSERT_EQ(loadUint16LE(&block[chromaAt + 2 * i]), ref.chroma[i]) << where;
                 }
                 ASSERT_TRUE(guardIntact(block)) << where;
 
                 // Draw with random layout flags and compare every output byte.
                 const bool dbl = rng() % 2, bottomUp = rng() % 2, usePitch = rng() % 2;
                 const std::size_t pitch = (dbl ? 2 * width : width) + (usePitch ? rng() % 9 : 0);
-                const std::uint32_t flags = (dbl ? qel::kDrawDouble : 0) | (bottomUp ? qel::kDrawBottomUp : 0) |
-                                            (usePitch ? qel::kDrawUsePitch : 0);
+                const std::uint32_t flags = (dbl ? kDrawDouble : 0) | (bottomUp ? kDrawBottomUp : 0) |
+                                            (usePitch ? kDrawUsePitch : 0);
                 std::vector<std::uint32_t> entries;
                 const auto* t = static_cast<const std::uint8_t*>(drv().DrvGetCTTable(state));
                 if (t) {
@@ -147,8 +149,8 @@ TEST_F(DecodeDraw, RandomSequencesMatchTheReference) {
                 }
                 const std::size_t rows = dbl ? 2 * height : height;
                 Bytes expected(rows * pitch * s.bytesPerPixel, 0xEE), got = expected;
-                qeltest::RefDraw d{s.bytesPerPixel, s.mode == 3 && lumaOnly, dbl, bottomUp, pitch};
-                qeltest::referenceDraw(ref, entries, d, expected, 0);
+                qeldrv32::test::RefDraw d{s.bytesPerPixel, s.mode == 3 && lumaOnly, dbl, bottomUp, pitch};
+                qeldrv32::test::referenceDraw(ref, entries, d, expected, 0);
                 ASSERT_EQ(drv().DrvDrawFrame(state, got.data(), std::uint32_t(pitch), flags), 1u);
                 ASSERT_EQ(got, expected) << where << " draw flags " << flags;
             }
@@ -158,12 +160,12 @@ TEST_F(DecodeDraw, RandomSequencesMatchTheReference) {
 
 // One small intra frame with a version-4 chroma table, full mode.
 Bytes version4Frame() {
-    qeltest::PrefixTree tree{1, {{0, 1}}};
-    qeltest::FrameParts parts;
-    parts.lumaStream = qeltest::treeStream(tree, std::vector<std::uint8_t>(8, 0));
+    qeldrv32::test::PrefixTree tree{1, {{0, 1}}};
+    qeldrv32::test::FrameParts parts;
+    parts.lumaStream = qeldrv32::test::treeStream(tree, std::vector<std::uint8_t>(8, 0));
     // Byte pairs (blue 20, red 100): each pass lowers both by 2 before masking.
-    parts.chroma = qeltest::chromaBlock(true, {std::uint16_t(20 | (100 << 8))}, Bytes(4, 1));
-    return qeltest::assembleFrame(parts);
+    parts.chroma = qeldrv32::test::chromaBlock(true, {std::uint16_t(20 | (100 << 8))}, Bytes(4, 1));
+    return qeldrv32::test::assembleFrame(parts);
 }
 
 TEST_F(DecodeDraw, Version4FrameDecodedTwiceDiffers) {
@@ -171,24 +173,24 @@ TEST_F(DecodeDraw, Version4FrameDecodedTwiceDiffers) {
     void* state = drv().DrvCreate(4, 4, 2, nullptr, 0, 0xF800, 0x7E0, 0x1F, 255, 4, block.data());
     Bytes frame = version4Frame();
     ASSERT_EQ(drv().DrvDecompress(state, frame.data(), 0), 1u);
-    const std::uint16_t first = kelvra::loadUint16LE(&block[60 + 16]);
+    const std::uint16_t first = loadUint16LE(&block[60 + 16]);
     EXPECT_EQ(first, ((98 & 0xF8) << 8) | ((18 & 0xF8) << 3));
     ASSERT_EQ(drv().DrvDecompress(state, frame.data(), 0), 1u);
-    EXPECT_NE(kelvra::loadUint16LE(&block[60 + 16]), first);
+    EXPECT_NE(loadUint16LE(&block[60 + 16]), first);
 }
 
 TEST_F(DecodeDraw, ChromaIsKeptWithoutChromaOrInLumaOnlyStates) {
-    for (std::uint32_t flags : {0u, qel::kFlagLumaOnly}) {
+    for (std::uint32_t flags : {0u, kFlagLumaOnly}) {
         Bytes block = blockFor(4, 4, 2, flags);
         void* state = drv().DrvCreate(4, 4, 2, nullptr, flags, 0xF800, 0x7E0, 0x1F, 255, 0, block.data());
         for (int i = 0; i < 8; ++i) block[60 + 16 + i] = 0x40;
-        qeltest::PrefixTree tree{1, {{0, 1}}};
-        qeltest::FrameParts parts;
-        parts.lumaStream = qeltest::treeStream(tree, std::vector<std::uint8_t>(8, 0));
-        Bytes noChroma = qeltest::assembleFrame(parts);
+        qeldrv32::test::PrefixTree tree{1, {{0, 1}}};
+        qeldrv32::test::FrameParts parts;
+        parts.lumaStream = qeldrv32::test::treeStream(tree, std::vector<std::uint8_t>(8, 0));
+        Bytes noChroma = qeldrv32::test::assembleFrame(parts);
         drv().DrvDecompress(state, noChroma.data(), 0);
-        parts.chroma = qeltest::chromaBlock(true, {0x0800}, Bytes(4, 1));
-        Bytes withChroma = qeltest::assembleFrame(parts);
+        parts.chroma = qeldrv32::test::chromaBlock(true, {0x0800}, Bytes(4, 1));
+        Bytes withChroma = qeldrv32::test::assembleFrame(parts);
         drv().DrvDecompress(state, withChroma.data(), 0);
         const bool kept = flags != 0;
         for (int i = 0; i < 8; ++i)
@@ -197,31 +199,31 @@ TEST_F(DecodeDraw, ChromaIsKeptWithoutChromaOrInLumaOnlyStates) {
 }
 
 TEST_F(DecodeDraw, BlankNeedsATableAndSetsLuma47) {
-    Bytes lumaOnly = blockFor(8, 4, 3, qel::kFlagLumaOnly);
-    void* s1 = drv().DrvCreate(8, 4, 3, nullptr, qel::kFlagLumaOnly, 0, 0, 0, 0, 0, lumaOnly.data());
+    Bytes lumaOnly = blockFor(8, 4, 3, kFlagLumaOnly);
+    void* s1 = drv().DrvCreate(8, 4, 3, nullptr, kFlagLumaOnly, 0, 0, 0, 0, 0, lumaOnly.data());
     Bytes dest(32, 0xEE);
-    presetError(qel::kErrBadState);
-    EXPECT_EQ(drv().DrvDrawFrame(s1, dest.data(), 0, qel::kDrawBlank), 0u);
-    EXPECT_EQ(drv().DrvGetLastError(), qel::kErrBadMode);
+    presetError(kErrBadState);
+    EXPECT_EQ(drv().DrvDrawFrame(s1, dest.data(), 0, kDrawBlank), 0u);
+    EXPECT_EQ(drv().DrvGetLastError(), kErrBadMode);
     EXPECT_EQ(dest, Bytes(32, 0xEE));
     EXPECT_EQ(lumaOnly[60], 0);
 
     Bytes block = blockFor(8, 4, 5, 0);
     void* s2 = drv().DrvCreate(8, 4, 5, nullptr, 0, 0xFF0000, 0xFF00, 0xFF, 255, 0, block.data());
     Bytes pixels(8 * 4 * 4, 0);
-    EXPECT_EQ(drv().DrvDrawFrame(s2, pixels.data(), 0, qel::kDrawBlank), 1u);
+    EXPECT_EQ(drv().DrvDrawFrame(s2, pixels.data(), 0, kDrawBlank), 1u);
     EXPECT_TRUE(std::all_of(block.begin() + 60, block.begin() + 60 + 32, [](auto l) { return l == 47; }));
     // Chroma 0 is the darkest corner of colour space, luma 47 -> Y 188.
-    EXPECT_EQ(kelvra::loadUint32LE(pixels.data()), qeltest::referenceEntry({0xFF0000, 0xFF00, 0xFF}, 47));
+    EXPECT_EQ(loadUint32LE(pixels.data()), qeldrv32::test::referenceEntry({0xFF0000, 0xFF00, 0xFF}, 47));
 }
 
 TEST_F(DecodeDraw, NullDestinationOrFrameDoesNothing) {
     Bytes block = blockFor(8, 4, 2, 0);
     void* state = drv().DrvCreate(8, 4, 2, nullptr, 0, 0xF800, 0x7E0, 0x1F, 255, 0, block.data());
-    presetError(qel::kErrBadVersion);
-    EXPECT_EQ(drv().DrvDrawFrame(state, nullptr, 0, qel::kDrawBlank), 0u);
+    presetError(kErrBadVersion);
+    EXPECT_EQ(drv().DrvDrawFrame(state, nullptr, 0, kDrawBlank), 0u);
     EXPECT_EQ(drv().DrvDecompress(state, nullptr, 0), 0u);
-    EXPECT_EQ(drv().DrvGetLastError(), qel::kErrBadVersion);
+    EXPECT_EQ(drv().DrvGetLastError(), kErrBadVersion);
     EXPECT_EQ(block[60], 0);
 }
 
@@ -229,9 +231,9 @@ TEST_F(DecodeDraw, DoubleWidthFillsEvenRowsOnly) {
     Bytes block = blockFor(320, 200, 2, 0);
     void* state = drv().DrvCreate(320, 200, 2, nullptr, 0, 0xF800, 0x7E0, 0x1F, 255, 0, block.data());
     for (std::size_t i = 0; i < 320 * 200; ++i) block[60 + i] = 63;  // white: 0xFFFF in 565 when neutral
-    for (std::size_t i = 0; i < 160 * 100; ++i) kelvra::storeUint16LE(&block[60 + 64000 + 2 * i], 16 * 2048 + 16 * 64);
+    for (std::size_t i = 0; i < 160 * 100; ++i) storeUint16LE(&block[60 + 64000 + 2 * i], 16 * 2048 + 16 * 64);
     std::vector<std::uint16_t> out(640 * 400, 0x1234);
-    ASSERT_EQ(drv().DrvDrawFrame(state, out.data(), 0, qel::kDrawDouble), 1u);
+    ASSERT_EQ(drv().DrvDrawFrame(state, out.data(), 0, kDrawDouble), 1u);
     for (std::size_t row = 0; row < 400; ++row)
         for (std::size_t x = 0; x < 640; ++x)
             ASSERT_EQ(out[row * 640 + x], row % 2 ? 0x1234 : 0xFFFF) << row << "," << x;
@@ -240,7 +242,7 @@ TEST_F(DecodeDraw, DoubleWidthFillsEvenRowsOnly) {
 TEST_F(DecodeDraw, DamagedModeDrawsNothing) {
     Bytes block = blockFor(8, 4, 2, 0);
     void* state = drv().DrvCreate(8, 4, 2, nullptr, 0, 0xF800, 0x7E0, 0x1F, 255, 0, block.data());
-    kelvra::storeUint32LE(&block[qel::kOffMode], 7);
+    storeUint32LE(&block[kOffMode], 7);
     Bytes dest(64, 0xEE);
     EXPECT_EQ(drv().DrvDrawFrame(state, dest.data(), 0, 0), 1u);
     EXPECT_EQ(dest, Bytes(64, 0xEE));
@@ -250,7 +252,7 @@ TEST_F(DecodeDraw, TwentyFourBitPixelBytesLowestFirst) {
     Bytes block = blockFor(4, 4, 4, 0);
     void* state = drv().DrvCreate(4, 4, 4, nullptr, 0, 0xFF0000, 0xFF00, 0xFF, 255, 0, block.data());
     std::fill(block.begin() + 60, block.begin() + 76, 32);
-    for (int i = 0; i < 4; ++i) kelvra::storeUint16LE(&block[76 + 2 * i], 0xFC00);  // a = 31, b = 16
+    for (int i = 0; i < 4; ++i) storeUint16LE(&block[76 + 2 * i], 0xFC00);  // a = 31, b = 16
     Bytes out(4 * 4 * 3);
     ASSERT_EQ(drv().DrvDrawFrame(state, out.data(), 0, 0), 1u);
     EXPECT_EQ(Bytes(out.begin(), out.begin() + 6), (Bytes{0x80, 0x44, 0xF8, 0x80, 0x44, 0xF8}));
@@ -292,8 +294,8 @@ std::uintptr_t recordCall(std::uintptr_t address) {
 }
 
 TEST_F(DecodeDraw, HostHookGetsTheBoundaryCalls) {
-    Bytes block = blockFor(32, 2, 3, qel::kFlagLumaOnly);
-    void* state = drv().DrvCreate(32, 2, 3, nullptr, qel::kFlagLumaOnly, 0, 0, 0, 0, 0, block.data());
+    Bytes block = blockFor(32, 2, 3, kFlagLumaOnly);
+    void* state = drv().DrvCreate(32, 2, 3, nullptr, kFlagLumaOnly, 0, 0, 0, 0, 0, block.data());
     Bytes buffer(3 * 65536);
     const auto base = reinterpret_cast<std::uintptr_t>(buffer.data());
     const std::uintptr_t dest = ((base + 65536) & ~std::uintptr_t(0xFFFF)) - 16;
@@ -303,8 +305,10 @@ TEST_F(DecodeDraw, HostHookGetsTheBoundaryCalls) {
     ASSERT_EQ(g_calls.size(), 1u);
     EXPECT_EQ(g_calls[0], dest + 16);  // after the fourth group of the first row
     g_calls.clear();
-    ASSERT_EQ(drv().DrvDrawFrame(state, reinterpret_cast<void*>(dest), 0, qel::kDrawBottomUp), 1u);
+    ASSERT_EQ(drv().DrvDrawFrame(state, reinterpret_cast<void*>(dest), 0, kDrawBottomUp), 1u);
     EXPECT_TRUE(g_calls.empty());
 }
 
 }  // namespace
+
+}  // namespace kelvra::qeldrv32::module

@@ -10,7 +10,7 @@
 #include "qeldrv32/host/driver_module.h"
 #include "qeldrv32/qeldrv32.h"
 
-namespace qeltest {
+namespace kelvra::qeldrv32::module::test {
 
 inline constexpr std::size_t kGuardBytes = 64;
 inline constexpr std::uint8_t kGuard = 0xEE;
@@ -18,7 +18,7 @@ inline constexpr std::uint8_t kGuard = 0xEE;
 class ModuleTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        auto loaded = qel::DriverModule::loadDefault();
+        auto loaded = host::DriverModule::loadDefault();
         ASSERT_TRUE(loaded.ok()) << loaded.error().message;
         s_module = std::move(loaded.value());
     }
@@ -34,7 +34,7 @@ protected:
     // creation has to clear it and overruns show.
     static std::vector<std::uint8_t> blockFor(std::uint32_t width, std::uint32_t height, std::uint32_t mode,
                                               std::uint32_t flags) {
-        const auto sizes = qel::stateRegionSizes(width, height, mode, flags);
+        const auto sizes = qeldrv32::stateRegionSizes(width, height, mode, flags);
         return std::vector<std::uint8_t>(sizes.total + kGuardBytes, kGuard);
     }
     static bool guardIntact(const std::vector<std::uint8_t>& block) {
@@ -45,11 +45,11 @@ protected:
     // Leaves a known code in the last-error word so a test can see whether
     // the next call set its own.
     static void presetError(std::uint32_t code) {
-        if (code == qel::kErrBadState) drv().DrvGetMode(nullptr);
+        if (code == qeldrv32::kErrBadState) drv().DrvGetMode(nullptr);
         else drv().DrvCreate(4, 4, 2, nullptr, 0, 0, 0, 0, 0, 9, nullptr);  // version 9: error 7
     }
 
-    static inline std::shared_ptr<qel::DriverModule> s_module;
+    static inline std::shared_ptr<host::DriverModule> s_module;
 };
 
-}  // namespace qeltest
+}  // namespace kelvra::qeldrv32::module::test

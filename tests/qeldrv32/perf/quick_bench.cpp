@@ -17,7 +17,7 @@
 namespace {
 
 constexpr std::uint32_t kWidth = 640, kHeight = 480;
-using qeltest::Bytes;
+using kelvra::qeldrv32::test::Bytes;
 
 struct Planes {
     Bytes luma = Bytes(kWidth * kHeight);
@@ -62,14 +62,14 @@ BENCHMARK(plainLoop<std::uint32_t>);
 
 void writer(benchmark::State& state) {
     const Planes& p = planes();
-    const auto format = static_cast<qel::PixelFormat>(state.range(0));
+    const auto format = static_cast<kelvra::qeldrv32::core::PixelFormat>(state.range(0));
     const bool dbl = state.range(1);
-    const unsigned bpp = qel::bytesPerPixel(format);
+    const unsigned bpp = kelvra::qeldrv32::core::bytesPerPixel(format);
     Bytes out(std::size_t(kWidth) * kHeight * bpp * (dbl ? 4 : 1));
-    qel::DrawJob job{format, p.luma.data(), p.chroma.data(), p.table.data(), kWidth, kHeight, out.data(),
+    kelvra::qeldrv32::core::DrawJob job{format, p.luma.data(), p.chroma.data(), p.table.data(), kWidth, kHeight, out.data(),
                      dbl ? 2 * kWidth : kWidth, dbl, false, nullptr};
     for (auto _ : state) {
-        qel::drawPicture(job);
+        kelvra::qeldrv32::core::drawPicture(job);
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
@@ -91,7 +91,7 @@ struct Stream {
         std::vector<std::pair<unsigned long, unsigned>> pool;
         for (unsigned s = 0; s < 32; ++s) pool.push_back({weights[s], s});
         pool.push_back({1, 32});
-        qeltest::PrefixTree tree{32, {}};
+        kelvra::qeldrv32::test::PrefixTree tree{32, {}};
         unsigned next = 33;
         while (pool.size() > 1) {
             std::sort(pool.begin(), pool.end(), std::greater<>());
@@ -102,7 +102,7 @@ struct Stream {
             tree.pairs.push_back({std::uint8_t(a.second), std::uint8_t(b.second)});
             pool.push_back({a.first + b.first, next++});
         }
-        bytes = qeltest::treeStream(tree, data);
+        bytes = kelvra::qeldrv32::test::treeStream(tree, data);
         symbols = data.size();
     }
 };
@@ -114,20 +114,20 @@ const Stream& stream() {
 void treeDecodeTable(benchmark::State& state) {
     const Stream& s = stream();
     Bytes out(s.symbols + 8);
-    for (auto _ : state) benchmark::DoNotOptimize(qel::treeDecode(s.bytes.data(), out.data(), out.size(), s.symbols));
+    for (auto _ : state) benchmark::DoNotOptimize(kelvra::qeldrv32::core::treeDecode(s.bytes.data(), out.data(), out.size(), s.symbols));
     state.SetItemsProcessed(std::int64_t(state.iterations() * s.symbols));
 }
 BENCHMARK(treeDecodeTable);
 
 void treeDecodeWalk(benchmark::State& state) {
     const Stream& s = stream();
-    for (auto _ : state) benchmark::DoNotOptimize(qeltest::referenceTreeDecode(s.bytes.data()).size());
+    for (auto _ : state) benchmark::DoNotOptimize(kelvra::qeldrv32::test::referenceTreeDecode(s.bytes.data()).size());
     state.SetItemsProcessed(std::int64_t(state.iterations() * s.symbols));
 }
 BENCHMARK(treeDecodeWalk);
 
 void deltaDecodeAndDraw(benchmark::State& state) {
-    const auto sizes = qel::stateRegionSizes(kWidth, kHeight, 2, 0);
+    const auto sizes = kelvra::qeldrv32::stateRegionSizes(kWidth, kHeight, 2, 0);
     Bytes block(sizes.total);
     // Lay the block out by hand as the create entry would.
     auto put = [&](std::size_t at, std::uint32_t v) {
@@ -139,23 +139,23 @@ void deltaDecodeAndDraw(benchmark::State& state) {
     put(24, 2);
     put(44, 60);
     put(48, std::uint32_t(60 + sizes.luma));
-    const qel::StateView view = qel::viewState(block.data());
+    const kelvra::qeldrv32::core::StateView view = kelvra::qeldrv32::core::viewState(block.data());
     std::mt19937 rng(5);
-    qeltest::FrameParts parts;
+    kelvra::qeldrv32::test::FrameParts parts;
     parts.intra = false;
     parts.lumaStream = stream().bytes;
     Bytes refine(kWidth * kHeight / 2);
     for (auto& r : refine) r = rng() % 8 == 0 ? std::uint8_t(rng() % 4) : 0;
     parts.refinement1 = kelvra::lz::pack(refine);
-    const Bytes frame = qeltest::assembleFrame(parts);
+    const Bytes frame = kelvra::qeldrv32::test::assembleFrame(parts);
     Bytes out(kWidth * kHeight * 2);
     const Planes& p = planes();
-    qel::DrawJob job{qel::PixelFormat::Rgb16, view.luma, view.chroma, p.table.data(), kWidth, kHeight,
+    kelvra::qeldrv32::core::DrawJob job{kelvra::qeldrv32::core::PixelFormat::Rgb16, view.luma, view.chroma, p.table.data(), kWidth, kHeight,
                      out.data(), kWidth, false, false, nullptr};
     for (auto _ : state) {
         Bytes f = frame;
-        qel::decodeFrame(view, f.data(), 0);
-        qel::drawPicture(job);
+        kelvra::qeldrv32::core::decodeFrame(view, f.data(), 0);
+        kelvra::qeldrv32::core::drawPicture(job);
         benchmark::ClobberMemory();
     }
 }
@@ -167,7 +167,7 @@ void deltaLumaOnly(benchmark::State& state) {
     std::mt19937 rng(8);
     for (auto& s : symbols) s = std::uint8_t(rng() % 32);
     for (auto _ : state) {
-        qel::decodeDeltaLuma(plane.data(), kWidth, kHeight, symbols.data());
+        kelvra::qeldrv32::core::decodeDeltaLuma(plane.data(), kWidth, kHeight, symbols.data());
         benchmark::ClobberMemory();
     }
 }
@@ -179,7 +179,7 @@ void refinementsOnly(benchmark::State& state) {
     std::mt19937 rng(8);
     for (auto& r : refine) r = rng() % 8 == 0 ? std::uint8_t(rng() % 4) : 0;
     for (auto _ : state) {
-        qel::applyRefinements(plane.data(), plane.size(), refine.data(), nullptr, refine.size());
+        kelvra::qeldrv32::core::applyRefinements(plane.data(), plane.size(), refine.data(), nullptr, refine.size());
         benchmark::ClobberMemory();
     }
 }

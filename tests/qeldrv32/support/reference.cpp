@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-namespace qeltest {
+namespace kelvra::qeldrv32::test {
 
 std::vector<std::uint8_t> referenceTreeDecode(const std::uint8_t* s) {
     const unsigned n = s[0], e = s[1], root = e + n;
@@ -260,4 +260,4 @@ std::vector<std::int64_t> referenceHookOffsets(std::uint32_t width, std::uint32_
     return calls;
 }
 
-}  // namespace qeltest
+}  // namespace kelvra::qeldrv32::test

@@ -9,7 +9,7 @@
 
 #include "tests/qeldrv32/support/stream_builder.h"
 
-namespace qeltest {
+namespace kelvra::qeldrv32::test {
 
 std::vector<std::uint8_t> referenceTreeDecode(const std::uint8_t* stream);
 Bytes referenceUnpack(const std::uint8_t* stream);
@@ -49,4 +49,4 @@ void referenceDraw(const RefPicture& p, const std::vector<std::uint32_t>& table,
 std::vector<std::int64_t> referenceHookOffsets(std::uint32_t width, std::uint32_t height, const RefDraw& d,
                                                std::uint32_t startMod);
 
-}  // namespace qeltest
+}  // namespace kelvra::qeldrv32::test

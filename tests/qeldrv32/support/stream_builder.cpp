@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-namespace qeltest {
+namespace kelvra::qeldrv32::test {
 
 PrefixTree randomTree(std::mt19937& rng, unsigned symbols, bool chain) {
     PrefixTree tree;
@@ -131,4 +131,4 @@ Bytes assembleFrame(const FrameParts& parts) {
     return out;
 }
 
-}  // namespace qeltest
+}  // namespace kelvra::qeldrv32::test

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-namespace qeltest {
+namespace kelvra::qeldrv32::test {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -43,4 +43,4 @@ struct FrameParts {
 };
 Bytes assembleFrame(const FrameParts& parts);
 
-}  // namespace qeltest
+}  // namespace kelvra::qeldrv32::test

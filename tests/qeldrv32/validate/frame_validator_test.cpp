@@ -12,15 +12,17 @@
 #include "qeldrv32/encode/prefix_code.h"
 #include "qeldrv32/validate/frame_validator.h"
 
+namespace kelvra::qeldrv32::validate {
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-using qel::encode::ChromaMode;
+using encode::ChromaMode;
 
 constexpr std::uint32_t kW = 16, kH = 8;
 constexpr std::size_t kSymbols = kW * kH / 2;
 
-Bytes pack(const Bytes& data) { return kelvra::lz::pack(data); }
+Bytes pack(const Bytes& data) { return lz::pack(data); }
 
 void putWord(Bytes& b, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
@@ -39,7 +41,7 @@ struct FrameParts {
     Bytes packedIndices;  // overrides pack(indices)
 
     Bytes build() const {
-        Bytes stream = tree.empty() ? *qel::encode::encodePrefixStream(symbols) : tree;
+        Bytes stream = tree.empty() ? *encode::encodePrefixStream(symbols) : tree;
         Bytes f;
         putWord(f, intra ? 0 : 1);
         putWord(f, 0);
@@ -51,7 +53,7 @@ struct FrameParts {
         f.insert(f.end(), refine1.begin(), refine1.end());
         f.insert(f.end(), refine2.begin(), refine2.end());
         if (chroma) {
-            kelvra::storeUint32LE(f.data() + 4, static_cast<std::uint32_t>(f.size() - 4));
+            storeUint32LE(f.data() + 4, static_cast<std::uint32_t>(f.size() - 4));
             f.push_back(blockMode ? 0 : 1);
             f.push_back(0);
             f.push_back(static_cast<std::uint8_t>(table.size() / 2));
@@ -69,7 +71,7 @@ struct MalformedCase {
     std::function<void(FrameParts&)> change;
     std::function<void(Bytes&)> patch;  // applied to the built frame, may be empty
     const char* expected;
-    qel::FrameParams params = qel::FrameParams::forState(kW, kH, 0, 0);
+    FrameParams params = FrameParams::forState(kW, kH, 0, 0);
 };
 
 Bytes treeWithPairs(std::uint8_t n, std::uint8_t e, Bytes pairsAndBits) {
@@ -81,11 +83,11 @@ std::vector<MalformedCase> malformedCases() {
     auto none = [](FrameParts&) {};
     std::vector<MalformedCase> cases = {
         {"shortHeader", none, [](Bytes& f) { f.resize(6); }, "shorter than its 8-byte header"},
-        {"chromaOutside", none, [](Bytes& f) { kelvra::storeUint32LE(f.data() + 4, 1u << 30); }, "chroma: block at offset"},
+        {"chromaOutside", none, [](Bytes& f) { storeUint32LE(f.data() + 4, 1u << 30); }, "chroma: block at offset"},
         {"entryCountAbove255", [](FrameParts& p) { p.table.assign(2 * 256, 0); }, {}, "entry count 256 is above 255"},
         {"tablePastEnd", none,
          [](Bytes& f) {
-             const std::size_t c = 4 + kelvra::loadUint32LE(f.data() + 4);
+             const std::size_t c = 4 + loadUint32LE(f.data() + 4);
              f[c + 2] = 200;
          },
          "table of 200 entries runs past the frame end"},
@@ -111,7 +113,7 @@ std::vector<MalformedCase> malformedCases() {
         {"tooFewSymbols", [](FrameParts& p) { p.symbols.pop_back(); }, {}, "holds 63 symbols, needs 64"},
         {"tooManySymbols", [](FrameParts& p) { p.symbols.push_back(1); }, {}, "more than 64 symbols"},
         {"firstIntraSymbolAbove31", [](FrameParts& p) { p.symbols[0] = 40; }, {}, "first symbol 40 is not below 32"},
-        {"refinementOutside", none, [](Bytes& f) { kelvra::storeUint32LE(f.data() + 8, 100000); },
+        {"refinementOutside", none, [](Bytes& f) { storeUint32LE(f.data() + 8, 100000); },
          "refinement stream: packed stream at offset"},
         {"refinementPastOddColumns", [](FrameParts& p) { p.refine1 = pack(Bytes(kSymbols + 2, 1)); }, {},
          "66 bytes exceed the 64 odd-column levels"},
@@ -124,9 +126,9 @@ std::vector<MalformedCase> malformedCases() {
          {}, "6 bytes, the first has 8"},
         {"deltaShortHeader", [](FrameParts& p) { p.intra = false; p.chroma = false; }, [](Bytes& f) { f.resize(14); },
          "frame ends inside the refinement offsets"},
-        {"widthNotMultipleOf4", none, {}, "width 18 is not a multiple of 4", qel::FrameParams::forState(18, kH, 0, 0)},
-        {"heightBelow4", none, {}, "height 3 is below 4", qel::FrameParams::forState(kW, 3, 0, 0)},
-        {"versionAbove4", none, {}, "version 5 is above 4", qel::FrameParams::forState(kW, kH, 5, 0)},
+        {"widthNotMultipleOf4", none, {}, "width 18 is not a multiple of 4", FrameParams::forState(18, kH, 0, 0)},
+        {"heightBelow4", none, {}, "height 3 is below 4", FrameParams::forState(kW, 3, 0, 0)},
+        {"versionAbove4", none, {}, "version 5 is above 4", FrameParams::forState(kW, kH, 5, 0)},
     };
     return cases;
 }
@@ -138,7 +140,7 @@ TEST_P(MalformedFrameTest, IsRefusedWithItsReason) {
     GetParam().change(parts);
     Bytes frame = parts.build();
     if (GetParam().patch) GetParam().patch(frame);
-    const auto status = qel::validateFrame(GetParam().params, frame.data(), frame.size());
+    const auto status = validateFrame(GetParam().params, frame.data(), frame.size());
     ASSERT_FALSE(status.ok());
     EXPECT_NE(status.error().message.find(GetParam().expected), std::string::npos) << status.error().message;
 }
@@ -147,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(Frames, MalformedFrameTest, ::testing::ValuesIn(malform
                          [](const auto& p) { return std::string(p.param.name); });
 
 TEST(FrameValidatorTest, HandBuiltFramesOfEveryShapePass) {
-    const auto params = qel::FrameParams::forState(kW, kH, 0, 0);
+    const auto params = FrameParams::forState(kW, kH, 0, 0);
     std::vector<std::function<void(FrameParts&)>> shapes = {
         [](FrameParts&) {},
         [](FrameParts& p) { p.refine1 = pack(Bytes(kSymbols, 3)); },
@@ -159,7 +161,7 @@ TEST(FrameValidatorTest, HandBuiltFramesOfEveryShapePass) {
         FrameParts parts;
         shapes[i](parts);
         const Bytes frame = parts.build();
-        const auto status = qel::validateFrame(params, frame.data(), frame.size());
+        const auto status = validateFrame(params, frame.data(), frame.size());
         EXPECT_TRUE(status.ok()) << "shape " << i << ": " << status.error().message;
     }
 }
@@ -167,22 +169,22 @@ TEST(FrameValidatorTest, HandBuiltFramesOfEveryShapePass) {
 TEST(FrameValidatorTest, LumaOnlyStatesIgnoreTheChromaBlock) {
     FrameParts parts;
     Bytes frame = parts.build();
-    kelvra::storeUint32LE(frame.data() + 4, 1u << 30);
-    EXPECT_TRUE(qel::validateFrame(qel::FrameParams::forState(kW, kH, 0, 1), frame.data(), frame.size()).ok());
+    storeUint32LE(frame.data() + 4, 1u << 30);
+    EXPECT_TRUE(validateFrame(FrameParams::forState(kW, kH, 0, 1), frame.data(), frame.size()).ok());
 }
 
 TEST(FrameValidatorTest, BlockModeNeedsAtMost256BlockRows) {
     const std::uint32_t w = 4, h = 1028;
-    qel::encode::FrameEncoder encoder(w, h, 0);
-    auto luma = encoder.encode(qel::encode::Planes::blank(w, h), {true, ChromaMode::None, 0});
+    encode::FrameEncoder encoder(w, h, 0);
+    auto luma = encoder.encode(encode::Planes::blank(w, h), {true, ChromaMode::None, 0});
     ASSERT_TRUE(luma.ok());
     Bytes frame = *luma;
-    kelvra::storeUint32LE(frame.data() + 4, static_cast<std::uint32_t>(frame.size() - 4));
+    storeUint32LE(frame.data() + 4, static_cast<std::uint32_t>(frame.size() - 4));
     Bytes chroma = {0, 0, 0, 0};
     Bytes indices = pack(Bytes(257, 0));
     frame.insert(frame.end(), chroma.begin(), chroma.end());
     frame.insert(frame.end(), indices.begin(), indices.end());
-    const auto status = qel::validateFrame(qel::FrameParams::forState(w, h, 0, 0), frame.data(), frame.size());
+    const auto status = validateFrame(FrameParams::forState(w, h, 0, 0), frame.data(), frame.size());
     ASSERT_FALSE(status.ok());
     EXPECT_NE(status.error().message.find("1 to 256 rows of blocks, height 1028 gives 257"), std::string::npos)
         << status.error().message;
@@ -199,13 +201,13 @@ class EncodedFrameTest : public ::testing::TestWithParam<EncodedCase> {};
 
 TEST_P(EncodedFrameTest, EncoderFramesPassAndStayUnchanged) {
     const auto& c = GetParam();
-    qel::encode::FrameEncoder encoder(c.width, c.height, c.version);
-    qel::FrameValidator validator(qel::FrameParams::forState(c.width, c.height, c.version, 0));
+    encode::FrameEncoder encoder(c.width, c.height, c.version);
+    FrameValidator validator(FrameParams::forState(c.width, c.height, c.version, 0));
     std::mt19937 rng(c.width + c.version);
     for (int i = 0; i < 4; ++i) {
-        auto picture = qel::encode::Planes::blank(c.width, c.height);
+        auto picture = encode::Planes::blank(c.width, c.height);
         for (auto& l : picture.luma) l = static_cast<std::uint8_t>(rng() % 64);
-        for (auto& w : picture.chroma) w = qel::encode::chromaWord(rng() % 32, rng() % 32);
+        for (auto& w : picture.chroma) w = encode::chromaWord(rng() % 32, rng() % 32);
         auto frame = encoder.encode(picture, {i == 0, c.chroma, c.streams});
         ASSERT_TRUE(frame.ok()) << frame.error().message;
         const Bytes before = *frame;
@@ -226,14 +228,16 @@ TEST(PackedTableTest, FullTablePassesLongerOrBrokenOnesDoNot) {
     Bytes table(65536);
     for (std::size_t i = 0; i < table.size(); ++i) table[i] = static_cast<std::uint8_t>(i * 7 / 13);
     Bytes packed = pack(table);
-    EXPECT_TRUE(qel::validatePackedTable(packed.data(), packed.size()).ok());
+    EXPECT_TRUE(validatePackedTable(packed.data(), packed.size()).ok());
     table.push_back(1);
     Bytes tooLong = pack(table);
-    auto status = qel::validatePackedTable(tooLong.data(), tooLong.size());
+    auto status = validatePackedTable(tooLong.data(), tooLong.size());
     ASSERT_FALSE(status.ok());
     EXPECT_NE(status.error().message.find("more than its output"), std::string::npos) << status.error().message;
     packed.pop_back();
-    EXPECT_FALSE(qel::validatePackedTable(packed.data(), packed.size()).ok());
+    EXPECT_FALSE(validatePackedTable(packed.data(), packed.size()).ok());
 }
 
 }  // namespace
+
+}  // namespace kelvra::qeldrv32::validate

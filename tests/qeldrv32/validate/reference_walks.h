@@ -12,7 +12,7 @@
 
 #include "qeldrv32/validate/stream_checks.h"
 
-namespace qelref {
+namespace kelvra::qeldrv32::validate::test {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -126,8 +126,8 @@ inline Verdict referenceLzWalk(const Bytes& in, std::size_t capacity, unsigned l
 
 // The validator's walks of the same stream, from its start.
 inline Verdict validatorTreeWalk(const Bytes& frame, std::size_t expected, std::uint64_t hint) {
-    const qel::validate::FrameBytes bytes{frame.data(), frame.size()};
-    auto r = qel::validate::walkTreeStream(bytes, 0, expected, "luma", hint);
+    const validate::FrameBytes bytes{frame.data(), frame.size()};
+    auto r = validate::walkTreeStream(bytes, 0, expected, "luma", hint);
     if (!r) return Verdict{false, r.error().message};
     Verdict v;
     v.ok = true;
@@ -138,8 +138,8 @@ inline Verdict validatorTreeWalk(const Bytes& frame, std::size_t expected, std::
 
 inline Verdict validatorLzWalk(const Bytes& in, std::size_t capacity, unsigned low, unsigned high,
                                std::uint64_t hint = ~std::uint64_t(0)) {
-    const qel::validate::FrameBytes bytes{in.data(), in.size()};
-    auto r = qel::validate::measureLzStream(bytes, 0, capacity, "chroma", low, high, hint);
+    const validate::FrameBytes bytes{in.data(), in.size()};
+    auto r = validate::measureLzStream(bytes, 0, capacity, "chroma", low, high, hint);
     if (!r) return Verdict{false, r.error().message};
     Verdict v;
     v.ok = true;
@@ -150,4 +150,4 @@ inline Verdict validatorLzWalk(const Bytes& in, std::size_t capacity, unsigned l
     return v;
 }
 
-}  // namespace qelref
+}  // namespace kelvra::qeldrv32::validate::test

@@ -16,14 +16,16 @@
 #include "qeldrv32/validate/stream_checks.h"
 #include "tests/qeldrv32/validate/reference_walks.h"
 
+namespace kelvra::qeldrv32::validate {
+
 namespace {
 
-using qelref::Bytes;
-using qelref::referenceLzWalk;
-using qelref::referenceTreeWalk;
-using qelref::validatorLzWalk;
-using qelref::validatorTreeWalk;
-using qelref::Verdict;
+using test::Bytes;
+using test::referenceLzWalk;
+using test::referenceTreeWalk;
+using test::validatorLzWalk;
+using test::validatorTreeWalk;
+using test::Verdict;
 
 // Symbols drawn so that a few are common and some are rare enough to get
 // codes longer than the validator's window.
@@ -40,7 +42,7 @@ TEST(TreeWalkTest, AgreesWithBitWalkOnCodedStreams) {
     for (std::size_t length : lengths) {
         for (unsigned alphabet : {2u, 40u, 100u}) {
             const Bytes symbols = skewedSymbols(rng, length, alphabet);
-            const Bytes stream = *qel::encode::encodePrefixStream(symbols);
+            const Bytes stream = *encode::encodePrefixStream(symbols);
             Bytes frame = stream;
             for (int i = 0; i < 300; ++i) frame.push_back(static_cast<std::uint8_t>(rng()));
             const std::uint64_t hints[] = {stream.size(), 0, frame.size(), stream.size() / 3, ~std::uint64_t(0)};
@@ -97,7 +99,7 @@ TEST(LzWalkTest, AgreesWithCommandWalk) {
             for (auto& b : data) b = static_cast<std::uint8_t>(1 + rng() % 7);
             data[data.size() * 3 / 4] = 9;
         }
-        Bytes packed = kelvra::lz::pack(data);
+        Bytes packed = lz::pack(data);
         if (trial % 3 == 1) packed[rng() % packed.size()] = static_cast<std::uint8_t>(rng());
         if (trial % 4 == 1) packed[packed.size() / 2 + rng() % (packed.size() / 2)] = static_cast<std::uint8_t>(rng());
         if (trial % 5 == 2) packed.resize(rng() % packed.size());
@@ -126,3 +128,5 @@ TEST(LzWalkTest, AgreesWithCommandWalkOnRandomBytes) {
 }
 
 }  // namespace
+
+}  // namespace kelvra::qeldrv32::validate

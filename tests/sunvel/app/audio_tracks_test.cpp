@@ -14,7 +14,7 @@
 #include "tests/sunvel/app/step_driver.h"
 #include "tests/support/file_dialog_answer.h"
 
-namespace sunvel {
+namespace kelvra::sunvel::app {
 namespace {
 
 // One second of 22,050 Hz mono 8-bit silence.
@@ -51,12 +51,12 @@ TEST(AudioTracks, AttachAppliesOnOkAndDetachTakesItAway) {
     const QString wave = dir.filePath("track.wav");
     writeWave(wave);
     MainDialog dialog(nullptr);
-    Player& p = dialog.player();
+    player::Player& p = dialog.player();
     p.c.bDemo = false;
-    dialog.applySettings(SettingsRecord{});
+    dialog.applySettings(player::SettingsRecord{});
     dialog.show();
     p.c.szMovieFile = KELVRA_DEMO_MOVIE;
-    auto openTracks = [&] { QTimer::singleShot(0, &dialog, [&] { dialog.runCommand(kIdAttachWave); }); };
+    auto openTracks = [&] { QTimer::singleShot(0, &dialog, [&] { dialog.runCommand(player::kIdAttachWave); }); };
     test::StepDriver driver([&] { p.c.bQuit = true; });
     driver.add("movie open", [&] { return p.movieOpen() && p.c.bPaused && !p.c.bStep; }, openTracks);
     driver.add("dialog shown", [] { return tracksDialog() != nullptr; }, [&] {
@@ -70,7 +70,7 @@ TEST(AudioTracks, AttachAppliesOnOkAndDetachTakesItAway) {
     driver.add("choose the WAV", [] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()) != nullptr; },
                [&] {
                    auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-                   kelvra::testing::chooseFile(files, wave);
+                   kelvra::test::chooseFile(files, wave);
                });
     driver.add("attached in the working copy", [] { return tracksDialog() && tracksDialog()->detachButton()->isEnabled(); },
                [&] {
@@ -112,4 +112,4 @@ TEST(AudioTracks, AttachAppliesOnOkAndDetachTakesItAway) {
 }
 
 }  // namespace
-}  // namespace sunvel
+}  // namespace kelvra::sunvel::app

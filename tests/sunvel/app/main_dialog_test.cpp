@@ -8,17 +8,17 @@
 
 #include "sunvel/app/main_dialog.h"
 
-namespace sunvel {
+namespace kelvra::sunvel::app {
 namespace {
 
 TEST(MainDialog, StartsWithTheControlsOfAnIdlePlayer) {
     MainDialog dialog(nullptr);
     dialog.player().c.bDemo = false;
-    dialog.applySettings(SettingsRecord{});
+    dialog.applySettings(player::SettingsRecord{});
     EXPECT_EQ(dialog.windowTitle(), "Sunvel Movie Player");
-    for (int id : {kIdPlay, kIdStep, kIdBack, kIdForward}) EXPECT_FALSE(dialog.control(id)->isEnabled()) << id;
-    EXPECT_TRUE(dialog.control(kIdFullScreen)->isEnabled());
-    for (int id : {kIdClose, kIdAttachWave}) EXPECT_FALSE(dialog.menuItem(id)->isEnabled()) << id;
+    for (int id : {player::kIdPlay, player::kIdStep, player::kIdBack, player::kIdForward}) EXPECT_FALSE(dialog.control(id)->isEnabled()) << id;
+    EXPECT_TRUE(dialog.control(player::kIdFullScreen)->isEnabled());
+    for (int id : {player::kIdClose, player::kIdAttachWave}) EXPECT_FALSE(dialog.menuItem(id)->isEnabled()) << id;
     EXPECT_TRUE(dialog.menuItem(40002)->isEnabled());
     EXPECT_TRUE(static_cast<QRadioButton*>(dialog.control(1005))->isChecked());
     EXPECT_TRUE(dialog.menuItem(40006)->isChecked());
@@ -32,7 +32,7 @@ TEST(MainDialog, StartsWithTheControlsOfAnIdlePlayer) {
     EXPECT_EQ(brightness->minimum(), 32);
     EXPECT_EQ(brightness->maximum(), 128);
     EXPECT_EQ(brightness->value(), 64);
-    EXPECT_EQ(static_cast<QSlider*>(dialog.control(kIdPosition))->pageStep(), 15);
+    EXPECT_EQ(static_cast<QSlider*>(dialog.control(player::kIdPosition))->pageStep(), 15);
     EXPECT_EQ(dialog.player().dib.width(), 320);
     EXPECT_EQ(dialog.player().dib.height(), 240);
 }
@@ -40,12 +40,12 @@ TEST(MainDialog, StartsWithTheControlsOfAnIdlePlayer) {
 TEST(MainDialog, MenusFollowTheRecordAndAreCapturedBack) {
     MainDialog dialog(nullptr);
     dialog.player().c.bDemo = false;
-    SettingsRecord r;
+    player::SettingsRecord r;
     r.dialogLeft = 40;
     r.dialogTop = 30;
-    r.format565 = kMenuChecked;
+    r.format565 = player::kMenuChecked;
     r.colorDepth = 2;
-    r.fastDecompression = kMenuChecked;
+    r.fastDecompression = player::kMenuChecked;
     r.editorShow = 1;
     dialog.applySettings(r);
     EXPECT_TRUE(dialog.menuItem(40007)->isChecked());
@@ -62,10 +62,10 @@ TEST(MainDialog, MenusFollowTheRecordAndAreCapturedBack) {
     EXPECT_TRUE(dialog.menuItem(40006)->isChecked());
     dialog.runCommand(40006);
     EXPECT_EQ(dialog.player().masks.green, 0x07E0u);
-    const SettingsRecord captured = dialog.captureSettings();
-    EXPECT_EQ(captured.format565, kMenuChecked);
+    const player::SettingsRecord captured = dialog.captureSettings();
+    EXPECT_EQ(captured.format565, player::kMenuChecked);
     EXPECT_EQ(captured.colorDepth, 2);
-    EXPECT_EQ(captured.fastDecompression, kMenuChecked);
+    EXPECT_EQ(captured.fastDecompression, player::kMenuChecked);
     EXPECT_EQ(captured.dialogLeft, 40);
     EXPECT_EQ(captured.dialogTop, 30);
 }
@@ -73,11 +73,11 @@ TEST(MainDialog, MenusFollowTheRecordAndAreCapturedBack) {
 TEST(MainDialog, DemoModeTakesItsDepthFromTheScreen) {
     MainDialog dialog(nullptr);
     dialog.player().c.bDemo = true;
-    SettingsRecord r;
+    player::SettingsRecord r;
     r.colorDepth = 0;
     dialog.applySettings(r);
     EXPECT_EQ(dialog.player().nColorDepth, 16);
 }
 
 }  // namespace
-}  // namespace sunvel
+}  // namespace kelvra::sunvel::app

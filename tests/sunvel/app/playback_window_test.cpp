@@ -17,7 +17,7 @@
 #include "tests/sunvel/app/step_driver.h"
 #include "tests/support/file_dialog_answer.h"
 
-namespace sunvel {
+namespace kelvra::sunvel::app {
 namespace {
 
 void click(MainDialog& dialog, int id) {
@@ -45,9 +45,9 @@ double meanLevel(const QImage& image) {
 
 TEST(PlaybackWindow, InteractiveOpensTheDemoMovieFromFileOpenAndPlaysIt) {
     MainDialog dialog(nullptr);
-    Player& p = dialog.player();
+    player::Player& p = dialog.player();
     p.c.bDemo = false;
-    dialog.applySettings(SettingsRecord{});
+    dialog.applySettings(player::SettingsRecord{});
     dialog.show();
     int stepFrom = -1;
     double level = 0;
@@ -59,33 +59,33 @@ TEST(PlaybackWindow, InteractiveOpensTheDemoMovieFromFileOpenAndPlaysIt) {
                [] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()) != nullptr; },
                [] {
                    auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-                   kelvra::testing::chooseFile(files, QStringLiteral(KELVRA_DEMO_MOVIE));
+                   kelvra::test::chooseFile(files, QStringLiteral(KELVRA_DEMO_MOVIE));
                });
     driver.add("first frame shown, paused",
                [&] { return p.movieOpen() && dialog.videoWindow().isVisible() && p.c.bPaused && !p.c.bStep; },
                [&] {
-                   EXPECT_TRUE(dialog.control(kIdPlay)->isEnabled());
-                   EXPECT_TRUE(dialog.control(kIdStep)->isEnabled());
-                   EXPECT_TRUE(dialog.menuItem(kIdClose)->isEnabled());
-                   EXPECT_TRUE(dialog.menuItem(kIdAttachWave)->isEnabled());
-                   EXPECT_EQ(static_cast<QSlider*>(dialog.control(kIdPosition))->value(), 0);
+                   EXPECT_TRUE(dialog.control(player::kIdPlay)->isEnabled());
+                   EXPECT_TRUE(dialog.control(player::kIdStep)->isEnabled());
+                   EXPECT_TRUE(dialog.menuItem(player::kIdClose)->isEnabled());
+                   EXPECT_TRUE(dialog.menuItem(player::kIdAttachWave)->isEnabled());
+                   EXPECT_EQ(static_cast<QSlider*>(dialog.control(player::kIdPosition))->value(), 0);
                    EXPECT_TRUE(hasPicture(dialog.videoWindow().frameImage()));
-                   click(dialog, kIdPlay);
+                   click(dialog, player::kIdPlay);
                    EXPECT_FALSE(p.c.bPaused);
-                   EXPECT_FALSE(dialog.control(kIdPlay)->isEnabled());
+                   EXPECT_FALSE(dialog.control(player::kIdPlay)->isEnabled());
                });
-    driver.add("playing", [&] { return p.currentFrame() >= 5; }, [&] { click(dialog, kIdStep); });
+    driver.add("playing", [&] { return p.currentFrame() >= 5; }, [&] { click(dialog, player::kIdStep); });
     driver.add("paused by Step", [&] { return p.c.bPaused && !p.c.bStep; }, [&] {
-        stepFrom = static_cast<QSlider*>(dialog.control(kIdPosition))->value();
-        click(dialog, kIdStep);
+        stepFrom = static_cast<QSlider*>(dialog.control(player::kIdPosition))->value();
+        click(dialog, player::kIdStep);
     });
     driver.add("one more frame", [&] { return p.c.bPaused && !p.c.bStep; }, [&] {
-        EXPECT_EQ(static_cast<QSlider*>(dialog.control(kIdPosition))->value(), stepFrom + 1);
-        static_cast<QSlider*>(dialog.control(kIdPosition))->setValue(20);
+        EXPECT_EQ(static_cast<QSlider*>(dialog.control(player::kIdPosition))->value(), stepFrom + 1);
+        static_cast<QSlider*>(dialog.control(player::kIdPosition))->setValue(20);
     });
     driver.add("sought frame 20", [&] { return !p.c.bSeek && p.c.bPaused && !p.c.bStep && p.currentFrame() >= 20; },
                [&] {
-                   EXPECT_EQ(static_cast<QSlider*>(dialog.control(kIdPosition))->value(), 20);
+                   EXPECT_EQ(static_cast<QSlider*>(dialog.control(player::kIdPosition))->value(), 20);
                    before = dialog.videoWindow().frameImage();
                    click(dialog, 1006);
                });
@@ -121,24 +121,24 @@ TEST(PlaybackWindow, InteractiveOpensTheDemoMovieFromFileOpenAndPlaysIt) {
             EXPECT_LE(std::abs(qRed(c) - qBlue(c)), 2) << "saturation 0 gives grey";
         }
         static_cast<QSlider*>(dialog.control(1007))->setValue(255);
-        click(dialog, kIdFullScreen);
+        click(dialog, player::kIdFullScreen);
     });
     driver.add("full screen on", [&] { return p.c.bFullScreen && dialog.videoWindow().isFullScreen(); }, [&] {
-        EXPECT_TRUE(static_cast<QCheckBox*>(dialog.control(kIdFullScreen))->isChecked());
+        EXPECT_TRUE(static_cast<QCheckBox*>(dialog.control(player::kIdFullScreen))->isChecked());
         EXPECT_EQ(p.dib.depth(), 24) << "the frame buffer keeps its own format";
         QTest::keyClick(dialog.videoWindow().windowHandle(), Qt::Key_Escape);
     });
     driver.add("full screen off", [&] { return !p.c.bFullScreen && !p.c.bFullScreenToggle && !p.c.bStep; }, [&] {
         EXPECT_FALSE(dialog.videoWindow().isFullScreen());
-        EXPECT_FALSE(static_cast<QCheckBox*>(dialog.control(kIdFullScreen))->isChecked());
+        EXPECT_FALSE(static_cast<QCheckBox*>(dialog.control(player::kIdFullScreen))->isChecked());
         EXPECT_TRUE(hasPicture(dialog.videoWindow().frameImage()));
         dialog.videoWindow().grab().save(QDir::tempPath() + "/sunvel-gui-last-frame.png");
-        dialog.menuItem(kIdClose)->trigger();
+        dialog.menuItem(player::kIdClose)->trigger();
     });
     driver.add("closed", [&] { return !p.movieOpen(); }, [&] {
         EXPECT_FALSE(dialog.videoWindow().isVisible());
-        EXPECT_FALSE(dialog.control(kIdPlay)->isEnabled());
-        EXPECT_FALSE(dialog.menuItem(kIdClose)->isEnabled());
+        EXPECT_FALSE(dialog.control(player::kIdPlay)->isEnabled());
+        EXPECT_FALSE(dialog.menuItem(player::kIdClose)->isEnabled());
     });
     driver.start();
     p.mainLoop();
@@ -147,9 +147,9 @@ TEST(PlaybackWindow, InteractiveOpensTheDemoMovieFromFileOpenAndPlaysIt) {
 
 TEST(PlaybackWindow, DemoModePlaysFullScreenAndEndsWithTheMovie) {
     MainDialog dialog(nullptr);
-    Player& p = dialog.player();
+    player::Player& p = dialog.player();
     p.c.bDemo = true;
-    dialog.applySettings(SettingsRecord{});
+    dialog.applySettings(player::SettingsRecord{});
     dialog.videoWindow().setParent(nullptr, Qt::Window);
     p.c.bFullScreenToggle = true;
     p.c.szMovieFile = std::string(KELVRA_DEMO_MOVIE) + "      ";  // as "-demo" after the path leaves it
@@ -174,4 +174,4 @@ TEST(PlaybackWindow, DemoModePlaysFullScreenAndEndsWithTheMovie) {
 }
 
 }  // namespace
-}  // namespace sunvel
+}  // namespace kelvra::sunvel::app

@@ -4,6 +4,6 @@
 namespace {
 
 [[maybe_unused]] ::testing::Environment* const kQtEnvironment =
-    ::testing::AddGlobalTestEnvironment(new kelvra::testing::QtTestEnvironment("sunvel_gui_test"));
+    ::testing::AddGlobalTestEnvironment(new kelvra::test::QtTestEnvironment("sunvel_gui_test"));
 
 }  // namespace

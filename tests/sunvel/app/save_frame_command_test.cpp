@@ -16,7 +16,7 @@
 #include "tests/support/command_output.h"
 #include "tests/sunvel/subtitles/iff_test_support.h"
 
-namespace sunvel {
+namespace kelvra::sunvel::app {
 namespace {
 
 struct CommandCase {
@@ -33,23 +33,23 @@ TEST_P(SaveFrameCommand, WritesTheReferencePictureWithTheRegistrysSettings) {
     const qellib::test::TestMovieLayout layout{
         .width = 64, .height = 32, .frames = 30, .keyInterval = 12, .branchStarts = {0, 10, 20}, .palettes = 2,
         .audio = true};
-    const auto avi = test::writeMovie(dir, layout);
+    const auto avi = player::test::writeMovie(dir, layout);
     const std::string home = dir.file("home").string();
     if (c.depth != 0) {
         std::filesystem::create_directories(home);
         auto store = kelvra::registry::Store::open(dir.file("home") / "registry.db");
         ASSERT_TRUE(store.ok()) << store.error().message;
-        ASSERT_TRUE(Preferences(**store).saveSettings(test::depthSettings(c.depth, c.is565)));
+        ASSERT_TRUE(player::Preferences(**store).saveSettings(player::test::depthSettings(c.depth, c.is565)));
     }
-    const auto run = kelvratest::runCommand("KELVRA_HOME='" + home + "' '" + SUNVEL_EXE + "' --save-frame 23 '" +
+    const auto run = kelvra::test::runCommand("KELVRA_HOME='" + home + "' '" + SUNVEL_EXE + "' --save-frame 23 '" +
                                             dir.file("out.bmp").string() + "' '" + dir.file("movie.avi").string() +
                                             "' 2>&1");
     ASSERT_EQ(run.status, 0) << run.output;
     auto bmp = kelvra::readWholeFile(dir.file("out.bmp"));
     ASSERT_TRUE(bmp.ok());
     const int depth = c.depth == 0 ? 16 : c.depth;
-    const auto expected = test::expectedFrame(layout, avi.frames, 23, test::ExpectedSettings{depth, c.is565});
-    ASSERT_TRUE(test::savedPixelsAre(*bmp, expected));
+    const auto expected = player::test::expectedFrame(layout, avi.frames, 23, player::test::ExpectedSettings{depth, c.is565});
+    ASSERT_TRUE(player::test::savedPixelsAre(*bmp, expected));
     if (depth == 8) {
         EXPECT_TRUE(std::equal(expected.colourTable.begin(), expected.colourTable.end(), bmp->begin() + 54));
     }
@@ -63,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(Settings, SaveFrameCommand,
 
 TEST(SaveFrameCommandFailure, AMissingMovieExitsOneWithTheMessage) {
     qellib::test::TempDir dir;
-    const auto run = kelvratest::runCommand("KELVRA_HOME='" + dir.path().string() + "' '" + SUNVEL_EXE +
+    const auto run = kelvra::test::runCommand("KELVRA_HOME='" + dir.path().string() + "' '" + SUNVEL_EXE +
                                             "' --save-frame 0 '" + dir.file("out.bmp").string() + "' '" +
                                             dir.file("none.avi").string() + "' 2>&1");
     EXPECT_EQ(WEXITSTATUS(run.status), 1);
@@ -75,21 +75,21 @@ TEST(SaveFrameCommandFailure, AMissingMovieExitsOneWithTheMessage) {
 TEST(SaveFrameCommandSubtitles, FromAFileFillTheBand) {
     qellib::test::TempDir dir;
     const qellib::test::TestMovieLayout layout{.width = 96, .height = 32, .frames = 20, .keyInterval = 8};
-    test::writeMovie(dir, layout);
-    kelvra::subtitles::testing::writeBytes(
+    player::test::writeMovie(dir, layout);
+    subtitles::test::writeBytes(
         dir.file("subs.iff").string(),
-        kelvra::subtitles::testing::makeLangFile(
-            {{"DEUT", kelvra::subtitles::testing::makeRecords({{0, ""}})},
-             {"ENGL", kelvra::subtitles::testing::makeRecords({{3, "Hello"}})}}));
+        subtitles::test::makeLangFile(
+            {{"DEUT", subtitles::test::makeRecords({{0, ""}})},
+             {"ENGL", subtitles::test::makeRecords({{3, "Hello"}})}}));
     auto bandBytes = [&](const std::string& extra) -> std::vector<std::uint8_t> {
-        const auto run = kelvratest::runCommand("KELVRA_HOME='" + dir.file("home").string() + "' '" + SUNVEL_EXE +
+        const auto run = kelvra::test::runCommand("KELVRA_HOME='" + dir.file("home").string() + "' '" + SUNVEL_EXE +
                                                 "' --save-frame 12 '" + dir.file("out.bmp").string() + "' " + extra +
                                                 " '" + dir.file("movie.avi").string() + "' 2>&1");
         EXPECT_EQ(run.status, 0) << run.output;
         auto bmp = kelvra::readWholeFile(dir.file("out.bmp"));
         if (!bmp.ok()) return {};
-        const std::uint32_t offBits = test::le32(&(*bmp)[10]);
-        EXPECT_EQ(test::le32(&(*bmp)[14 + 8]), layout.height + 38);
+        const std::uint32_t offBits = player::test::le32(&(*bmp)[10]);
+        EXPECT_EQ(player::test::le32(&(*bmp)[14 + 8]), layout.height + 38);
         return {bmp->begin() + offBits, bmp->begin() + offBits + 38 * 96 * 2};
     };
     auto lit = [](const std::vector<std::uint8_t>& band) {
@@ -99,7 +99,7 @@ TEST(SaveFrameCommandSubtitles, FromAFileFillTheBand) {
     const std::string subtitles = std::string("--subtitles '").append(dir.file("subs.iff").string()).append("'");
     EXPECT_GT(lit(bandBytes(subtitles + " --language engl")), 20);
     EXPECT_EQ(lit(bandBytes(subtitles)), 0);  // DEUT: blank
-    const auto lone = kelvratest::runCommand(std::string("'")
+    const auto lone = kelvra::test::runCommand(std::string("'")
                                                  .append(SUNVEL_EXE)
                                                  .append("' --language ENGL --save-frame 1 '")
                                                  .append(dir.file("out.bmp").string())
@@ -109,4 +109,4 @@ TEST(SaveFrameCommandSubtitles, FromAFileFillTheBand) {
 }
 
 }  // namespace
-}  // namespace sunvel
+}  // namespace kelvra::sunvel::app

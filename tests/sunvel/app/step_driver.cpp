@@ -4,7 +4,7 @@
 #include <QApplication>
 #include <QDialog>
 
-namespace sunvel::test {
+namespace kelvra::sunvel::app::test {
 
 StepDriver::StepDriver(Action finish) : m_finish(std::move(finish)) {
     QObject::connect(&m_timer, &QTimer::timeout, [this] { poll(); });
@@ -44,4 +44,4 @@ void StepDriver::poll() {
     }
 }
 
-}  // namespace sunvel::test
+}  // namespace kelvra::sunvel::app::test

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace sunvel::test {
+namespace kelvra::sunvel::app::test {
 
 class StepDriver {
 public:
@@ -41,4 +41,4 @@ private:
     std::string m_stuck;
 };
 
-}  // namespace sunvel::test
+}  // namespace kelvra::sunvel::app::test

@@ -26,10 +26,10 @@
 #include "tests/sunvel/subtitles/iff_test_support.h"
 #include "tests/support/file_dialog_answer.h"
 
-namespace sunvel {
+namespace kelvra::sunvel::app {
 namespace {
 
-namespace ks = kelvra::subtitles;
+namespace ks = subtitles;
 using namespace editor;
 
 // Answers the modal windows that come up, in order: each answer waits for a
@@ -105,7 +105,7 @@ void pressBox(QMessageBox* box, QMessageBox::StandardButton which) {
 }
 
 void chooseFile(QFileDialog* files, const std::string& path) {
-    kelvra::testing::chooseFile(files, QString::fromStdString(path));
+    kelvra::test::chooseFile(files, QString::fromStdString(path));
 }
 
 // Rows of the band (the bottom 38 of the picture) that are not all black.
@@ -122,10 +122,10 @@ int lightBandRows(const QImage& image) {
 
 TEST(SubtitleEditorWindow, SubtitlesOnThePlayingMovieAppearInTheBandAndGoWhenTurnedOff) {
     MainDialog dialog(nullptr);
-    Player& p = dialog.player();
+    player::Player& p = dialog.player();
     SubtitleEditorWindow& editor = dialog.editorWindow();
     p.c.bDemo = false;
-    dialog.applySettings(SettingsRecord{});
+    dialog.applySettings(player::SettingsRecord{});
     dialog.show();
     p.c.szMovieFile = KELVRA_DEMO_MOVIE;
     int windowHeight = 0, movieHeight = 0;
@@ -176,11 +176,11 @@ TEST(SubtitleEditorWindow, SubtitlesOnThePlayingMovieAppearInTheBandAndGoWhenTur
         QTest::mouseClick(editor.commitButton(), Qt::LeftButton);
         EXPECT_FALSE(editor.commitButton()->isEnabled());
         EXPECT_TRUE(editor.menuItem(kSave)->isEnabled());
-        dialog.runCommand(kIdPlay);
+        dialog.runCommand(player::kIdPlay);
     });
     driver.add("the subtitle shows in the band", [&] { return lightBandRows(dialog.videoWindow().frameImage()) > 5; },
                [&] {
-                   dialog.runCommand(kIdStep);
+                   dialog.runCommand(player::kIdStep);
                });
     driver.add("paused again", still, [&] {
         // Keypad plus stamps the frame on the screen into the selected entry.
@@ -213,12 +213,12 @@ TEST(SubtitleEditorWindow, SubtitlesOnThePlayingMovieAppearInTheBandAndGoWhenTur
 }
 
 TEST(SubtitleEditorWindow, SubRipRoundTripThroughTheFileMenu) {
-    ks::testing::TempDir dir;
+    ks::test::TempDir dir;
     const std::string in = dir.file("in.srt"), out = dir.file("out.srt");
     const std::string text =
         "1\r\n00:00:01,000 --> 00:00:02,000\r\n<i>One</i> \xE2\x80\x94 two\r\n\r\n"
         "2\r\n00:00:04,000 --> 00:00:06,000\r\nThree\r\nfour\r\n\r\n";
-    ks::testing::writeBytes(in, std::vector<std::uint8_t>(text.begin(), text.end()));
+    ks::test::writeBytes(in, std::vector<std::uint8_t>(text.begin(), text.end()));
     MainDialog dialog(nullptr);
     SubtitleEditorWindow& editor = dialog.editorWindow();
     editor.show();
@@ -248,13 +248,13 @@ TEST(SubtitleEditorWindow, SubRipRoundTripThroughTheFileMenu) {
 }
 
 TEST(SubtitleEditorWindow, TypedCodeSelectsTheLanguageAndClosingAsksToSave) {
-    ks::testing::TempDir dir;
+    ks::test::TempDir dir;
     const std::string iff = dir.file("subs.iff"), saved = dir.file("saved.iff");
-    ks::testing::writeBytes(iff, ks::testing::makeLangFile({{"DEUT", ks::testing::makeRecords({{1, "eins"}})},
-                                                            {"ENGL", ks::testing::makeRecords({{2, "two"}})}}));
+    ks::test::writeBytes(iff, ks::test::makeLangFile({{"DEUT", ks::test::makeRecords({{1, "eins"}})},
+                                                            {"ENGL", ks::test::makeRecords({{2, "two"}})}}));
     MainDialog dialog(nullptr);
     SubtitleEditorWindow& editor = dialog.editorWindow();
-    dialog.applySettings(SettingsRecord{});
+    dialog.applySettings(player::SettingsRecord{});
     dialog.runCommand(40025);
     ASSERT_TRUE(editor.isVisible());
     ModalAnswers answers;
@@ -295,16 +295,16 @@ TEST(SubtitleEditorWindow, TypedCodeSelectsTheLanguageAndClosingAsksToSave) {
     EXPECT_TRUE(answers.done());
     EXPECT_FALSE(editor.isVisible());
     EXPECT_FALSE(dialog.menuItem(40025)->isChecked());
-    auto chunks = ks::testing::parseLangFile(ks::testing::readBytes(iff));
+    auto chunks = ks::test::parseLangFile(ks::test::readBytes(iff));
     ASSERT_TRUE(chunks);
     std::vector<std::string> ids;
     for (const auto& c : *chunks) {
         ids.push_back(c.id);
         if (c.id == "ENGL") {
-            EXPECT_EQ(c.data, ks::testing::makeRecords({{0, "new"}, {2, "two"}}));
+            EXPECT_EQ(c.data, ks::test::makeRecords({{0, "new"}, {2, "two"}}));
         }
         if (c.id == "DEUT") {
-            EXPECT_EQ(c.data, ks::testing::makeRecords({{1, "eins"}}));
+            EXPECT_EQ(c.data, ks::test::makeRecords({{1, "eins"}}));
         }
     }
     EXPECT_EQ(ids.size(), 2u);
@@ -320,11 +320,11 @@ TEST(SubtitleEditorWindow, TypedCodeSelectsTheLanguageAndClosingAsksToSave) {
     answers.add<QFileDialog>([&](QFileDialog* f) { chooseFile(f, saved); });
     editor.close();
     EXPECT_TRUE(answers.done());
-    chunks = ks::testing::parseLangFile(ks::testing::readBytes(saved));
+    chunks = ks::test::parseLangFile(ks::test::readBytes(saved));
     ASSERT_TRUE(chunks);
     ASSERT_EQ(chunks->size(), 1u);
-    EXPECT_EQ((*chunks)[0].data, ks::testing::makeRecords({{0, ""}}));
+    EXPECT_EQ((*chunks)[0].data, ks::test::makeRecords({{0, ""}}));
 }
 
 }  // namespace
-}  // namespace sunvel
+}  // namespace kelvra::sunvel::app

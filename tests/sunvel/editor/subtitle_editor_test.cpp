@@ -15,13 +15,13 @@
 #include "sunvel/subtitles/subrip_convert.h"
 #include "tests/sunvel/subtitles/iff_test_support.h"
 
-namespace sunvel::editor {
+namespace kelvra::sunvel::editor {
 namespace {
 
-namespace ks = kelvra::subtitles;
-using ks::testing::makeLangFile;
-using ks::testing::makeRecords;
-using ks::testing::TempDir;
+namespace ks = subtitles;
+using ks::test::makeLangFile;
+using ks::test::makeRecords;
+using ks::test::TempDir;
 
 // Answers each question, dialog and file dialog from a script and records
 // what was asked; running out of answers fails the test.
@@ -89,7 +89,7 @@ struct Fixture {
     SubtitleEditor editor{document, ui};
 
     std::string write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
-        ks::testing::writeBytes(dir.file(name), bytes);
+        ks::test::writeBytes(dir.file(name), bytes);
         return dir.file(name);
     }
     void open(const std::string& path) {
@@ -110,7 +110,7 @@ using Lines = std::vector<std::string>;
 
 // The data of one language chunk of a file as the independent reader finds it.
 std::vector<std::uint8_t> chunkData(const std::string& path, const std::string& id) {
-    auto chunks = ks::testing::parseLangFile(ks::testing::readBytes(path));
+    auto chunks = ks::test::parseLangFile(ks::test::readBytes(path));
     if (!chunks) return {'?'};
     for (const auto& chunk : *chunks)
         if (chunk.id == id) return chunk.data;
@@ -284,7 +284,7 @@ TEST(SubtitleEditor, ClosingAModifiedDocumentAndAnsweringNoDiscardsTheChanges) {
     f.editor.command(kClose);
     ASSERT_EQ(f.ui.questions.size(), 1u);
     EXPECT_EQ(f.ui.questions[0], "Subtitle Editor - |Save subtitle file '" + path + "' ?");
-    EXPECT_EQ(ks::testing::readBytes(path), bytes);
+    EXPECT_EQ(ks::test::readBytes(path), bytes);
     EXPECT_EQ(f.editor.title(), "Subtitle Editor - ");
     EXPECT_TRUE(f.editor.items().empty());
     EXPECT_FALSE(f.editor.enabled(kClose) || f.editor.enabled(kSave) || f.editor.enabled(kInsert));
@@ -303,7 +303,7 @@ TEST(SubtitleEditor, YesOnAnUntitledDocumentAsksForANameUntilOneIsSaved) {
     f.editor.command(kClose);
     EXPECT_EQ(f.ui.questions.front(), "Subtitle Editor - |Save subtitle file 'Untitled.iff' ?");
     EXPECT_EQ(f.ui.saveDialogs, 3);
-    auto chunks = ks::testing::parseLangFile(ks::testing::readBytes(f.dir.file("new.iff")));
+    auto chunks = ks::test::parseLangFile(ks::test::readBytes(f.dir.file("new.iff")));
     ASSERT_TRUE(chunks);
     ASSERT_EQ(chunks->size(), 1u);
     EXPECT_EQ((*chunks)[0].id, "ENGL");
@@ -475,7 +475,7 @@ TEST(SubtitleEditor, SubRipImportReplacesTheEntriesAsUncommittedEditsAndExportWr
     const std::string text =
         "1\r\n00:00:01,000 --> 00:00:02,000\r\n<i>Hello</i> \xE2\x80\x9Cthere\xE2\x80\x9D\r\n\r\n"
         "2\r\n00:00:03,000 --> 00:00:04,500\r\nBye\r\n";
-    ks::testing::writeBytes(srt, std::vector<std::uint8_t>(text.begin(), text.end()));
+    ks::test::writeBytes(srt, std::vector<std::uint8_t>(text.begin(), text.end()));
     f.ui.openNames = {srt};
     f.editor.command(kImportSubRip);  // no document yet: an untitled one
     EXPECT_TRUE(f.document.untitled());
@@ -489,14 +489,14 @@ TEST(SubtitleEditor, SubRipImportReplacesTheEntriesAsUncommittedEditsAndExportWr
     f.ui.saveNames = {f.dir.file("out.srt")};
     f.editor.command(kExportSubRip);
     EXPECT_FALSE(f.editor.uncommitted());
-    auto out = ks::testing::readBytes(f.dir.file("out.srt"));
+    auto out = ks::test::readBytes(f.dir.file("out.srt"));
     const std::string written(out.begin(), out.end());
     auto again = ks::importSubRip(written, 10.0);
     ASSERT_TRUE(again);
     EXPECT_EQ(again->records, f.committed());
 
     // Text that is not SubRip: a message naming the line, nothing replaced.
-    ks::testing::writeBytes(srt, {'x', '\n'});
+    ks::test::writeBytes(srt, {'x', '\n'});
     f.ui.openNames = {srt};
     f.editor.command(kImportSubRip);
     EXPECT_EQ(f.ui.messages.size(), 1u);
@@ -516,4 +516,4 @@ TEST(SubtitleEditor, CommitRefusesMoreThanTheListHoldsAndKeepsTheEdits) {
 }
 
 }  // namespace
-}  // namespace sunvel::editor
+}  // namespace kelvra::sunvel::editor

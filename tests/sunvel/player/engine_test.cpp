@@ -14,7 +14,7 @@
 #include "tests/sunvel/player/player_test_movies.h"
 #include "tests/sunvel/player/test_wave.h"
 
-namespace sunvel {
+namespace kelvra::sunvel::player {
 namespace {
 
 using qellib::test::TestMovieLayout;
@@ -239,4 +239,4 @@ TEST_F(Engine, DepthAndFormatSwitchesKeepThePicture) {
 }
 
 }  // namespace
-}  // namespace sunvel
+}  // namespace kelvra::sunvel::player

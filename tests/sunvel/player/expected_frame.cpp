@@ -5,7 +5,7 @@
 
 #include "tests/qeldrv32/support/reference.h"
 
-namespace sunvel::test {
+namespace kelvra::sunvel::player::test {
 
 std::uint32_t le32(const std::uint8_t* at) {
     return std::uint32_t(at[0]) | std::uint32_t(at[1]) << 8 | std::uint32_t(at[2]) << 16 | std::uint32_t(at[3]) << 24;
@@ -16,10 +16,10 @@ ExpectedFrame expectedFrame(const qellib::test::TestMovieLayout& layout,
                             const ExpectedSettings& s) {
     const std::uint32_t w = layout.width, h = layout.height;
     const std::uint32_t key = frame - frame % layout.keyInterval;
-    qeltest::RefPicture picture = qeltest::makeRefPicture(w, h, layout.version, false);
+    qeldrv32::test::RefPicture picture = qeldrv32::test::makeRefPicture(w, h, layout.version, false);
     for (std::uint32_t f = key; f <= frame; ++f) {
         auto copy = frames[f];
-        qeltest::referenceDecode(picture, copy, (f < frame && s.seekQuick && f >= s.fullBelow) || s.fast);
+        qeldrv32::test::referenceDecode(picture, copy, (f < frame && s.seekQuick && f >= s.fullBelow) || s.fast);
     }
     std::uint8_t curve[256];
     for (int i = 0; i < 256; ++i) curve[i] = std::uint8_t(std::min(253.0, std::floor(256.0 * (i / 256.0) + 0.5)));
@@ -30,7 +30,7 @@ ExpectedFrame expectedFrame(const qellib::test::TestMovieLayout& layout,
     if (s.depth == 8) {
         const std::uint32_t number = layout.palettes ? frame % layout.palettes : 0;
         const auto packed = qellib::test::makePackedLookup(number);
-        const auto lookup = qeltest::referenceUnpack(packed.data());
+        const auto lookup = qeldrv32::test::referenceUnpack(packed.data());
         for (std::size_t i = 0; i < table.size(); ++i) table[i] = lookup[i];
         const auto palette = qellib::test::makePalette(number);
         out.colourTable.assign(1024, 0);
@@ -43,7 +43,7 @@ ExpectedFrame expectedFrame(const qellib::test::TestMovieLayout& layout,
             }
         }
     } else {
-        qeltest::RefTableParams params;
+        qeldrv32::test::RefTableParams params;
         if (s.depth == 24) {
             params.red = 0xFF0000, params.green = 0xFF00, params.blue = 0xFF;
         } else if (s.is565) {
@@ -53,15 +53,15 @@ ExpectedFrame expectedFrame(const qellib::test::TestMovieLayout& layout,
         }
         params.curve = curve;
         params.saturation = 255;
-        for (unsigned i = 0; i < 65536; ++i) table[i] = qeltest::referenceEntry(params, i);
+        for (unsigned i = 0; i < 65536; ++i) table[i] = qeldrv32::test::referenceEntry(params, i);
     }
     out.pixels.assign(std::size_t(bpp) * w * (h + 38), 0);
-    qeltest::RefDraw draw;
+    qeldrv32::test::RefDraw draw;
     draw.bytesPerPixel = bpp;
     draw.bottomUp = true;
     draw.pitch = w;
-    qeltest::referenceDraw(picture, table, draw, out.pixels, s.subtitles ? std::size_t(38) * w * bpp : 0);
+    qeldrv32::test::referenceDraw(picture, table, draw, out.pixels, s.subtitles ? std::size_t(38) * w * bpp : 0);
     return out;
 }
 
-}  // namespace sunvel::test
+}  // namespace kelvra::sunvel::player::test

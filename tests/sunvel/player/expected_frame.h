@@ -9,7 +9,7 @@
 
 #include "tests/qellib/test_movie.h"
 
-namespace sunvel::test {
+namespace kelvra::sunvel::player::test {
 
 struct ExpectedSettings {
     int depth = 16;
@@ -31,4 +31,4 @@ ExpectedFrame expectedFrame(const qellib::test::TestMovieLayout& layout,
 
 std::uint32_t le32(const std::uint8_t* at);
 
-}  // namespace sunvel::test
+}  // namespace kelvra::sunvel::player::test

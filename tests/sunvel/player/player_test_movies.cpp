@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-namespace sunvel::test {
+namespace kelvra::sunvel::player::test {
 
 qellib::test::TestMovieLayout farKeysMovie() {
     return {.width = 48, .height = 24, .frames = 25, .keyInterval = 10, .branchStarts = {0, 8, 16}, .audio = true};
@@ -38,4 +38,4 @@ qellib::test::TestAvi writeMovie(const qellib::test::TempDir& dir, const qellib:
     return ::testing::AssertionSuccess();
 }
 
-}  // namespace sunvel::test
+}  // namespace kelvra::sunvel::player::test

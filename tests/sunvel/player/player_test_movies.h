@@ -13,7 +13,7 @@
 #include "tests/qellib/test_movie.h"
 #include "tests/sunvel/player/expected_frame.h"
 
-namespace sunvel::test {
+namespace kelvra::sunvel::player::test {
 
 // 48 x 24, 25 frames at 10 a second, key frames 10 apart, three branches, sound.
 qellib::test::TestMovieLayout farKeysMovie();
@@ -30,4 +30,4 @@ qellib::test::TestAvi writeMovie(const qellib::test::TempDir& dir, const qellib:
 ::testing::AssertionResult savedPixelsAre(const std::vector<std::uint8_t>& bmp, const ExpectedFrame& expected,
                                           std::size_t from = 0);
 
-}  // namespace sunvel::test
+}  // namespace kelvra::sunvel::player::test

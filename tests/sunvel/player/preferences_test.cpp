@@ -6,7 +6,7 @@
 #include "sunvel/player/preferences.h"
 #include "tests/qellib/test_movie.h"
 
-namespace sunvel {
+namespace kelvra::sunvel::player {
 namespace {
 
 using namespace kelvra::registry;
@@ -122,4 +122,4 @@ TEST_F(PreferencesTest, FoldersAreKeptPerFilter) {
 }
 
 }  // namespace
-}  // namespace sunvel
+}  // namespace kelvra::sunvel::player

@@ -14,10 +14,10 @@
 #include "tests/sunvel/player/player_test_movies.h"
 #include "tests/sunvel/subtitles/iff_test_support.h"
 
-namespace sunvel {
+namespace kelvra::sunvel::player {
 namespace {
 
-namespace ks = kelvra::subtitles;
+namespace ks = subtitles;
 
 struct BandCase {
     const char* name;
@@ -34,9 +34,9 @@ TEST_P(SaveFrameSubtitles, TheBandHoldsTheSubtitleInEffect) {
     const qellib::test::TestMovieLayout layout{.width = 96, .height = 32, .frames = 25, .keyInterval = 10};
     const auto avi = test::writeMovie(dir, layout);
     const std::string iff = dir.file("subs.iff").string();
-    ks::testing::writeBytes(
-        iff, ks::testing::makeLangFile({{"DEUT", ks::testing::makeRecords({{0, "Da"}, {20, "Ende"}})},
-                                        {"ENGL", ks::testing::makeRecords({{5, "Hi"}, {14, ""}, {22, "Bye"}})}}));
+    ks::test::writeBytes(
+        iff, ks::test::makeLangFile({{"DEUT", ks::test::makeRecords({{0, "Da"}, {20, "Ende"}})},
+                                        {"ENGL", ks::test::makeRecords({{5, "Hi"}, {14, ""}, {22, "Bye"}})}}));
     std::ostringstream errors;
     ASSERT_EQ(saveFrame(dir.file("movie.avi").string(), c.frame, dir.file("out.bmp").string(),
                         test::depthSettings(16, true), errors,
@@ -93,4 +93,4 @@ TEST(SaveFrameSubtitlesFailure, AFileThatIsNoSubtitleFileIsNamedAndNothingWritte
 }
 
 }  // namespace
-}  // namespace sunvel
+}  // namespace kelvra::sunvel::player

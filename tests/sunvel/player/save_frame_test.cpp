@@ -13,7 +13,7 @@
 #include "tests/sunvel/player/expected_frame.h"
 #include "tests/sunvel/player/player_test_movies.h"
 
-namespace sunvel {
+namespace kelvra::sunvel::player {
 namespace {
 
 using qellib::test::TestMovieLayout;
@@ -111,4 +111,4 @@ TEST(SaveFrameFailure, EightBitsWithoutPalettesShowNothing) {
 }
 
 }  // namespace
-}  // namespace sunvel
+}  // namespace kelvra::sunvel::player

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace sunvel::test {
+namespace kelvra::sunvel::player::test {
 
 // A 22,050 Hz mono 16-bit WAV of `frames` movie frames at 10 frames/s; every
 // byte of frame f is 200 + f.
@@ -34,4 +34,4 @@ inline std::vector<std::uint8_t> makeWave(std::uint32_t frames) {
     return w;
 }
 
-}  // namespace sunvel::test
+}  // namespace kelvra::sunvel::player::test

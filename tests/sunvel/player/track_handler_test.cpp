@@ -9,7 +9,7 @@
 #include "tests/qellib/test_movie.h"
 #include "tests/sunvel/player/test_wave.h"
 
-namespace sunvel {
+namespace kelvra::sunvel::player {
 namespace {
 
 using qellib::test::TestMovieLayout;
@@ -71,4 +71,4 @@ TEST_F(Tracks, BranchesStartTheirTracksAndSeeksPlaceThem) {
 }
 
 }  // namespace
-}  // namespace sunvel
+}  // namespace kelvra::sunvel::player

@@ -11,7 +11,7 @@
 #include "sunvel/subtitles/bitmap_font.h"
 #include "tests/sunvel/subtitles/iff_test_support.h"
 
-namespace kelvra::subtitles {
+namespace kelvra::sunvel::subtitles {
 namespace {
 
 bool covered(int code) {
@@ -142,14 +142,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, BitmapFontRefuses,
 #if defined(KELVRA_FONTGEN) && defined(KELVRA_FONT_SOURCE) && defined(KELVRA_OUTLINE_FONT)
 TEST(FontArtwork, RegeneratingGivesTheCommittedBytes) {
     if (!std::filesystem::exists(KELVRA_OUTLINE_FONT)) GTEST_SKIP() << "no " KELVRA_OUTLINE_FONT;
-    testing::TempDir dir;
+    test::TempDir dir;
     std::string out = dir.file("fonts.cpp");
     std::string command = std::string("'") + KELVRA_FONTGEN + "' '" + KELVRA_OUTLINE_FONT + "' '" + out + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
-    EXPECT_TRUE(testing::readBytes(out) == testing::readBytes(KELVRA_FONT_SOURCE))
+    EXPECT_TRUE(test::readBytes(out) == test::readBytes(KELVRA_FONT_SOURCE))
         << "run fontgen to bring " KELVRA_FONT_SOURCE " up to date";
 }
 #endif
 
 }  // namespace
-}  // namespace kelvra::subtitles
+}  // namespace kelvra::sunvel::subtitles

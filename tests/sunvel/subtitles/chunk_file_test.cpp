@@ -4,13 +4,13 @@
 #include "sunvel/subtitles/chunk_file.h"
 #include "tests/sunvel/subtitles/iff_test_support.h"
 
-namespace kelvra::subtitles {
+namespace kelvra::sunvel::subtitles {
 namespace {
 
-using testing::makeLangFile;
-using testing::parseLangFile;
-using testing::RawChunk;
-using testing::TempDir;
+using test::makeLangFile;
+using test::parseLangFile;
+using test::RawChunk;
+using test::TempDir;
 
 std::vector<std::uint8_t> bytesOf(const std::string& text) { return {text.begin(), text.end()}; }
 
@@ -30,7 +30,7 @@ TEST(ChunkFileWrite, ChunksAndGroupsReadBackByIndependentReader) {
         ASSERT_TRUE(file.endGroup());
         ASSERT_TRUE(file.close());
     }
-    auto chunks = parseLangFile(testing::readBytes(name));
+    auto chunks = parseLangFile(test::readBytes(name));
     ASSERT_TRUE(chunks.has_value());
     ASSERT_EQ(chunks->size(), 4u);
     EXPECT_EQ((*chunks)[0].id, "abc ");
@@ -45,10 +45,10 @@ TEST(ChunkFileRead, WalksPastOddChunksAndTheirPads) {
     TempDir dir;
     std::string name = dir.file("in.iff");
     ByteWriter out;
-    testing::appendChunk(out, "JUNK", bytesOf("odd"));  // ahead of the group, odd
+    test::appendChunk(out, "JUNK", bytesOf("odd"));  // ahead of the group, odd
     auto form = makeLangFile({{"AAAA", bytesOf("1")}, {"BBBB", bytesOf("22")}, {"CCCC", bytesOf("333")}});
     out.writeBytes(form);
-    testing::writeBytes(name, out.bytes());
+    test::writeBytes(name, out.bytes());
 
     ChunkFile file;
     ASSERT_TRUE(file.open(name, OpenMode::ReadOnly));
@@ -79,10 +79,10 @@ TEST(ChunkFileRead, FindGroupSkipsChunksOfOtherTypes) {
     std::string name = dir.file("in.iff");
     ByteWriter out;
     ByteWriter other;
-    testing::appendId(other, "XXXX");
-    testing::appendChunk(out, "FORM", other.bytes());
+    test::appendId(other, "XXXX");
+    test::appendChunk(out, "FORM", other.bytes());
     out.writeBytes(makeLangFile({}));
-    testing::writeBytes(name, out.bytes());
+    test::writeBytes(name, out.bytes());
     ChunkFile file;
     ASSERT_TRUE(file.open(name, OpenMode::ReadOnly));
     auto group = file.findGroup(kLangFormType, false);
@@ -104,7 +104,7 @@ class ChunkFileDamaged : public ::testing::TestWithParam<DamagedCase> {};
 TEST_P(ChunkFileDamaged, FindGroupReportsOrFindsNothing) {
     TempDir dir;
     std::string name = dir.file("bad.iff");
-    testing::writeBytes(name, GetParam().bytes);
+    test::writeBytes(name, GetParam().bytes);
     ChunkFile file;
     ASSERT_TRUE(file.open(name, OpenMode::ReadOnly));
     auto group = file.findGroup(kLangFormType, false);
@@ -140,7 +140,7 @@ TEST(ChunkFileCutShort, GroupAndLastChunkAreFoundWithWhatIsThere) {
     std::string name = dir.file("cut.iff");
     auto bytes = makeLangFile({{"AAAA", {1, 2, 3}}, {"BBBB", {4, 5, 6, 7, 8, 9}}});
     bytes.resize(bytes.size() - 4);  // BBBB keeps 2 of its 6 bytes
-    testing::writeBytes(name, bytes);
+    test::writeBytes(name, bytes);
     ChunkFile file;
     ASSERT_TRUE(file.open(name, OpenMode::ReadOnly));
     auto group = file.findGroup(kLangFormType, false);
@@ -162,7 +162,7 @@ TEST(ChunkFileCutShort, ChunkPastItsGroupsOwnEndIsAnError) {
     std::string name = dir.file("bad.iff");
     // The group says 14 bytes (type and one 2-byte chunk); the chunk says 6.
     auto bytes = withSize(makeLangFile({{"AAAA", {1, 2, 3, 4, 5, 6}}}), 14);
-    testing::writeBytes(name, bytes);
+    test::writeBytes(name, bytes);
     ChunkFile file;
     ASSERT_TRUE(file.open(name, OpenMode::ReadOnly));
     auto group = file.findGroup(kLangFormType, false);
@@ -176,7 +176,7 @@ TEST(ChunkFileCutShort, ChunkPastItsGroupsOwnEndIsAnError) {
 TEST(ChunkFileModes, RefusalsAreReported) {
     TempDir dir;
     std::string name = dir.file("m.iff");
-    testing::writeBytes(name, bytesOf("data"));
+    test::writeBytes(name, bytesOf("data"));
     struct Case {
         OpenMode mode;
         bool canRead;
@@ -226,4 +226,4 @@ TEST(ChunkFileErrors, EveryNumberHasItsOwnText) {
 }
 
 }  // namespace
-}  // namespace kelvra::subtitles
+}  // namespace kelvra::sunvel::subtitles

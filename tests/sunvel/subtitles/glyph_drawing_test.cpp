@@ -3,7 +3,7 @@
 
 #include "sunvel/subtitles/glyph_drawing.h"
 
-namespace kelvra::subtitles {
+namespace kelvra::sunvel::subtitles {
 namespace {
 
 class GlyphDrawing : public ::testing::Test {
@@ -116,4 +116,4 @@ TEST_F(GlyphDrawing, StringAdvancesByWidths) {
 }
 
 }  // namespace
-}  // namespace kelvra::subtitles
+}  // namespace kelvra::sunvel::subtitles

@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <sys/stat.h>
 
-namespace kelvra::subtitles::testing {
+namespace kelvra::sunvel::subtitles::test {
 
 TempDir::TempDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "kelvra-subs-XXXXXX").string();
@@ -110,4 +110,4 @@ void PrintTo(const RawChunk& chunk, std::ostream* out) {
     *out << ')';
 }
 
-}  // namespace kelvra::subtitles::testing
+}  // namespace kelvra::sunvel::subtitles::test

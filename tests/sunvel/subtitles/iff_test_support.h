@@ -13,7 +13,7 @@
 
 #include "common/base/byte_writer.h"
 
-namespace kelvra::subtitles::testing {
+namespace kelvra::sunvel::subtitles::test {
 
 class TempDir {
 public:
@@ -55,4 +55,4 @@ std::vector<std::uint8_t> makeRecords(const std::vector<std::pair<std::uint32_t,
 // not hold one laid out exactly by the rules (sizes, pads, nothing left over).
 std::optional<std::vector<RawChunk>> parseLangFile(const std::vector<std::uint8_t>& bytes);
 
-}  // namespace kelvra::subtitles::testing
+}  // namespace kelvra::sunvel::subtitles::test

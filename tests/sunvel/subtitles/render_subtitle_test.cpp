@@ -7,7 +7,7 @@
 #include "sunvel/subtitles/glyph_drawing.h"
 #include "sunvel/subtitles/render_subtitle.h"
 
-namespace kelvra::subtitles {
+namespace kelvra::sunvel::subtitles {
 namespace {
 
 std::vector<std::uint8_t> recordOf(const std::string& text, int extraZeros = 0) {
@@ -171,4 +171,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 }  // namespace
-}  // namespace kelvra::subtitles
+}  // namespace kelvra::sunvel::subtitles

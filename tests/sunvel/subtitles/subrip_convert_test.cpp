@@ -4,7 +4,7 @@
 
 #include "sunvel/subtitles/subrip_convert.h"
 
-namespace kelvra::subtitles {
+namespace kelvra::sunvel::subtitles {
 namespace {
 
 struct TagCase {
@@ -97,4 +97,4 @@ TEST(SubRipExport, CuesRunToTheNextLaterFrame) {
 }
 
 }  // namespace
-}  // namespace kelvra::subtitles
+}  // namespace kelvra::sunvel::subtitles

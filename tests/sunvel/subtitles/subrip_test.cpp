@@ -3,7 +3,7 @@
 
 #include "sunvel/subtitles/subrip.h"
 
-namespace kelvra::subtitles {
+namespace kelvra::sunvel::subtitles {
 namespace {
 
 struct TimeCase {
@@ -84,4 +84,4 @@ TEST(SubRipWrite, ReadsBackTheSameCues) {
 }
 
 }  // namespace
-}  // namespace kelvra::subtitles
+}  // namespace kelvra::sunvel::subtitles

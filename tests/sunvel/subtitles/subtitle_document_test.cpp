@@ -5,14 +5,14 @@
 #include "sunvel/subtitles/subtitle_document.h"
 #include "tests/sunvel/subtitles/iff_test_support.h"
 
-namespace kelvra::subtitles {
+namespace kelvra::sunvel::subtitles {
 namespace {
 
-using testing::makeLangFile;
-using testing::makeRecords;
-using testing::parseLangFile;
-using testing::RawChunk;
-using testing::TempDir;
+using test::makeLangFile;
+using test::makeRecords;
+using test::parseLangFile;
+using test::RawChunk;
+using test::TempDir;
 
 std::vector<std::string> codes(const std::vector<FourCC>& list) {
     std::vector<std::string> out;
@@ -24,7 +24,7 @@ class SubtitleDocumentTest : public ::testing::Test {
 protected:
     std::string writeFile(const std::vector<std::uint8_t>& bytes, const std::string& name = "movie.iff") {
         std::string path = m_dir.file(name);
-        testing::writeBytes(path, bytes);
+        test::writeBytes(path, bytes);
         return path;
     }
     Status open(const std::string& path) {
@@ -32,7 +32,7 @@ protected:
         return m_doc.loadFile();
     }
     std::vector<RawChunk> savedChunks(const std::string& path) {
-        auto chunks = parseLangFile(testing::readBytes(path));
+        auto chunks = parseLangFile(test::readBytes(path));
         EXPECT_TRUE(chunks.has_value());
         return chunks.value_or(std::vector<RawChunk>{});
     }
@@ -118,13 +118,13 @@ TEST_F(SubtitleDocumentTest, EmptyListSavesAnEmptyChunkForAnUntitledDocument) {
     ASSERT_EQ(chunks.size(), 1u);
     EXPECT_EQ(chunks[0].id, "ENGL");
     EXPECT_TRUE(chunks[0].data.empty());
-    EXPECT_EQ(testing::readBytes(path).size(), 20u);
+    EXPECT_EQ(test::readBytes(path).size(), 20u);
 }
 
 TEST_F(SubtitleDocumentTest, SaveKeepsAnythingElseInTheGroup) {
     ByteWriter nested;
-    testing::appendId(nested, "MISC");
-    testing::appendChunk(nested, "DATA", {1, 2, 3});
+    test::appendId(nested, "MISC");
+    test::appendChunk(nested, "DATA", {1, 2, 3});
     std::string path = writeFile(makeLangFile({{"FORM", nested.bytes()}, {"ENGL", makeRecords({{1, "a"}})}}));
     ASSERT_TRUE(open(path));
     EXPECT_EQ(codes(m_doc.languages()), std::vector<std::string>{"ENGL"});
@@ -326,7 +326,7 @@ TEST_F(SubtitleDocumentTest, MissingLastPadByteIsNoDamage) {
     EXPECT_TRUE(m_doc.damageReport().empty()) << m_doc.damageReport();
     EXPECT_EQ(std::vector<std::uint8_t>(m_doc.list().records().begin(), m_doc.list().records().end()), odd);
     ASSERT_TRUE(m_doc.save(path));
-    EXPECT_EQ(testing::readBytes(path), makeLangFile({{"ENGL", odd}}));
+    EXPECT_EQ(test::readBytes(path), makeLangFile({{"ENGL", odd}}));
 }
 
 TEST_F(SubtitleDocumentTest, FileCutAfterOpeningIsNotSavedOverUnseen) {
@@ -334,11 +334,11 @@ TEST_F(SubtitleDocumentTest, FileCutAfterOpeningIsNotSavedOverUnseen) {
     std::string path = writeFile(bytes);
     ASSERT_TRUE(open(path));
     bytes.resize(bytes.size() - 4);
-    testing::writeBytes(path, bytes);
+    test::writeBytes(path, bytes);
     auto saved = m_doc.save(path);
     ASSERT_FALSE(saved);
     EXPECT_NE(saved.error().message.find("has been cut short since it was opened"), std::string::npos);
-    EXPECT_EQ(testing::readBytes(path), bytes);
+    EXPECT_EQ(test::readBytes(path), bytes);
 }
 
 struct MessageCase {
@@ -411,4 +411,4 @@ TEST_F(SubtitleDocumentTest, NestedEditorStepsTakeTheTokenOnce) {
 }
 
 }  // namespace
-}  // namespace kelvra::subtitles
+}  // namespace kelvra::sunvel::subtitles

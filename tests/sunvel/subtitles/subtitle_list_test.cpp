@@ -5,10 +5,10 @@
 #include "sunvel/subtitles/subtitle_list.h"
 #include "tests/sunvel/subtitles/iff_test_support.h"
 
-namespace kelvra::subtitles {
+namespace kelvra::sunvel::subtitles {
 namespace {
 
-using testing::makeRecords;
+using test::makeRecords;
 
 TEST(SubtitleRecordLayout, FrameLengthTextZero) {
     std::vector<std::uint8_t> bytes;
@@ -171,4 +171,4 @@ TEST(SubtitleList, DecodesRecordsUpToTheirZeroByte) {
 }
 
 }  // namespace
-}  // namespace kelvra::subtitles
+}  // namespace kelvra::sunvel::subtitles

@@ -11,12 +11,12 @@
 #include "tests/sunvel/subtitles/iff_test_support.h"
 #include "tests/support/read_only_folder.h"
 
-namespace kelvra::subtitles {
+namespace kelvra::sunvel::subtitles {
 namespace {
 
-using testing::makeLangFile;
-using testing::makeRecords;
-using testing::TempDir;
+using test::makeLangFile;
+using test::makeRecords;
+using test::TempDir;
 
 class SaveFailure : public ::testing::Test {
 protected:
@@ -25,7 +25,7 @@ protected:
         m_original = makeLangFile({{"DEUT", makeRecords({{1, std::string(200, 'd')}})},
                                    {"ENGL", makeRecords({{2, std::string(200, 'e')}})},
                                    {"FRAN", makeRecords({{3, std::string(200, 'f')}})}});
-        testing::writeBytes(m_path, m_original);
+        test::writeBytes(m_path, m_original);
         m_doc.setFileName(m_path);
         ASSERT_TRUE(m_doc.loadFile());
         ASSERT_TRUE(m_doc.selectLanguage(makeFourCC("ENGL")));
@@ -33,7 +33,7 @@ protected:
         m_doc.setModified(true);
     }
     void expectUntouched() {
-        EXPECT_EQ(testing::readBytes(m_path), m_original);
+        EXPECT_EQ(test::readBytes(m_path), m_original);
         EXPECT_EQ(m_dir.listing(), std::vector<std::string>{"movie.iff"});
         EXPECT_TRUE(m_doc.modified());
         EXPECT_EQ(m_doc.list().decoded().size(), 51u);
@@ -57,12 +57,12 @@ TEST_F(SaveFailure, ReadOnlyTargetIsNotReplaced) {
 TEST_F(SaveFailure, ReadOnlyFolderRefusesTheTemporaryFile) {
     // The save runs in a child that sees the folder mounted read-only, which
     // stops root as well; the parent then checks that nothing changed.
-    const auto run = kelvra::testing::runWithReadOnlyFolder(m_dir.path(), [&] {
+    const auto run = kelvra::test::runWithReadOnlyFolder(m_dir.path(), [&] {
         auto saved = m_doc.save(m_path);
         return !saved && saved.error().message.find("(Read-only?)") != std::string::npos && m_doc.modified();
     });
-    if (run == kelvra::testing::ReadOnlyRun::kUnavailable) GTEST_SKIP() << "no mount namespace for a read-only folder here";
-    EXPECT_EQ(run, kelvra::testing::ReadOnlyRun::kPassed);
+    if (run == kelvra::test::ReadOnlyRun::kUnavailable) GTEST_SKIP() << "no mount namespace for a read-only folder here";
+    EXPECT_EQ(run, kelvra::test::ReadOnlyRun::kPassed);
     expectUntouched();
 }
 
@@ -101,4 +101,4 @@ TEST_P(SaveDiskFull, OldFileSurvives) {
 INSTANTIATE_TEST_SUITE_P(Limits, SaveDiskFull, ::testing::Values(0, 12, 300, 460, 800));
 
 }  // namespace
-}  // namespace kelvra::subtitles
+}  // namespace kelvra::sunvel::subtitles

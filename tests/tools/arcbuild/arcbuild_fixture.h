@@ -16,7 +16,7 @@
 #include "tools/arcbuild/commands.h"
 #include "ventrix/file/trees.h"
 
-namespace arcbuild::testing {
+namespace kelvra::tools::arcbuild::test {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -65,4 +65,4 @@ protected:
     std::ostringstream m_out, m_err;
 };
 
-}  // namespace arcbuild::testing
+}  // namespace kelvra::tools::arcbuild::test

@@ -15,13 +15,13 @@
 #include "tests/tools/arcbuild/arcbuild_fixture.h"
 #include "ventrix/file/trees.h"
 
-namespace arcbuild {
+namespace kelvra::tools::arcbuild {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::Bytes;
-using testing::member;
-using testing::readMember;
+using test::Bytes;
+using test::member;
+using test::readMember;
 using ventrix::comprsn::DclLiteralMode;
 using ventrix::file::MemberMethod;
 
@@ -33,7 +33,7 @@ Bytes sample(std::size_t size, unsigned seed) {
     return data;
 }
 
-class ArcbuildTest : public testing::ArcbuildFixture {
+class ArcbuildTest : public test::ArcbuildFixture {
 protected:
     fs::path writeArchive(const std::vector<MemberInput>& members) {
         auto bytes = buildArchive(members);
@@ -56,7 +56,7 @@ class MethodTest : public ArcbuildTest, public ::testing::WithParamInterface<Met
 
 TEST_P(MethodTest, MembersReadBackThroughTheReader) {
     const MethodCase& c = GetParam();
-    const auto [one, two] = kelvra_test::findCollidingNames(".bmp");
+    const auto [one, two] = ventrix::file::test::findCollidingNames(".bmp");
     std::vector<MemberInput> members;
     for (std::size_t i = 0; i < 40; ++i) {
         std::string name = std::to_string(i);
@@ -146,7 +146,7 @@ TEST_P(RefusedBuildTest, FailsWithAMessage) {
 }
 
 std::vector<std::string> longCollidingNames() {
-    const auto [one, two] = kelvra_test::findCollidingNames(std::string(130, 'x'));
+    const auto [one, two] = ventrix::file::test::findCollidingNames(std::string(130, 'x'));
     return {one, two};
 }
 
@@ -159,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(Names, RefusedBuildTest,
                          [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(ArcbuildTest, BuildListExtractVerifyFromAFolder) {
-    const auto [one, two] = kelvra_test::findCollidingNames();
+    const auto [one, two] = ventrix::file::test::findCollidingNames();
     fs::create_directories(m_dir / "disc" / "art");
     const Bytes logo = sample(4000, 1), cfg = sample(900, 2), a = sample(50, 3), b = sample(60, 4);
     ASSERT_TRUE(kelvra::writeFileAtomically(m_dir / "disc" / "art" / "logo.bmp", logo).ok());
@@ -263,4 +263,4 @@ INSTANTIATE_TEST_SUITE_P(Names, ExtractionPathTest,
                                            PathCase{"\\", false, ""}));
 
 }  // namespace
-}  // namespace arcbuild
+}  // namespace kelvra::tools::arcbuild

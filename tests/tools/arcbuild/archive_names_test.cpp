@@ -20,14 +20,14 @@
 #include "tests/tools/arcbuild/arcbuild_fixture.h"
 #include "ventrix/file/trees.h"
 
-namespace arcbuild {
+namespace kelvra::tools::arcbuild {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::Bytes;
-using testing::member;
-using testing::readMember;
-using kelvra_test::bytesOf;
+using test::Bytes;
+using test::member;
+using test::readMember;
+using ventrix::file::test::bytesOf;
 
 Bytes noise(std::size_t size, unsigned seed) {
     std::mt19937 random(seed);
@@ -42,7 +42,7 @@ std::string upper(std::string text) {
     return text;
 }
 
-class ArchiveNamesTest : public testing::ArcbuildFixture {
+class ArchiveNamesTest : public test::ArcbuildFixture {
 protected:
     std::string write(const std::string& file, const Bytes& bytes) {
         const fs::path path = m_dir / file;
@@ -65,18 +65,18 @@ protected:
 // The same members rewritten by the tests' independent writer, without the
 // names member: what an archive from someone else's writer looks like.
 Bytes withoutNamesMember(const ArchiveImage& image) {
-    kelvra_test::TestArchive archive;
+    ventrix::file::test::TestArchive archive;
     for (std::uint32_t i = 0; i < image.tables.descriptors.size(); ++i) {
         if (image.namesMember == i) continue;
         for (const std::string& name : image.names[i])
-            archive.members.push_back(kelvra_test::lzMember(name, *memberContents(image, i)));
+            archive.members.push_back(ventrix::file::test::lzMember(name, *memberContents(image, i)));
     }
     archive.layOut();
     return archive.bytes();
 }
 
 TEST_F(ArchiveNamesTest, NamesMemberNamesEveryMemberAndItsRemovalGivesTheOldBehaviour) {
-    const auto [one, two] = kelvra_test::findCollidingNames(".wav");
+    const auto [one, two] = ventrix::file::test::findCollidingNames(".wav");
     const std::vector<MemberInput> members = {
         member("art\\logo.bmp", noise(900, 1)), member("ventrix.cfg", bytesOf("no names here")),
         member(one, noise(50, 2)), member(two, noise(60, 3))};
@@ -114,10 +114,10 @@ TEST_F(ArchiveNamesTest, NamesMemberNamesEveryMemberAndItsRemovalGivesTheOldBeha
     EXPECT_NE(m_out.str().find("4 passed, 0 failed"), std::string::npos) << m_out.str();
 
     // A names member that lists a name no member has any more: verify says so.
-    kelvra_test::TestArchive stale;
+    ventrix::file::test::TestArchive stale;
     const std::vector<std::string> listed = {"kept.txt", "gone.bmp"};
-    stale.members = {kelvra_test::rawMember("kept.txt", bytesOf("kept")),
-                     kelvra_test::rawMember(kNamesMember, namesMemberContents(listed))};
+    stale.members = {ventrix::file::test::rawMember("kept.txt", bytesOf("kept")),
+                     ventrix::file::test::rawMember(kNamesMember, namesMemberContents(listed))};
     stale.layOut();
     EXPECT_EQ(run({"verify", write("stale.tre", stale.bytes())}), 0);
     EXPECT_NE(m_out.str().find("\"gone.bmp\" is in the list of names but finds no member"),
@@ -142,10 +142,10 @@ TEST_F(ArchiveNamesTest, ExtractRecoversEveryNameTheScriptsMention) {
         {"art\\backdrop.bmp", noise(700, 1)}, {"art\\logo.bmp", noise(800, 2)},
         {"sounds\\click.wav", noise(300, 3)}, {"sounds\\bye.wav", noise(310, 4)},
         {"unmentioned.dat", noise(20, 5)}};
-    kelvra_test::TestArchive archive;
+    ventrix::file::test::TestArchive archive;
     for (const auto& [name, data] : members)
-        archive.members.push_back(name.ends_with(".cfg") ? kelvra_test::lzMember(name, data)
-                                                         : kelvra_test::rawMember(name, data));
+        archive.members.push_back(name.ends_with(".cfg") ? ventrix::file::test::lzMember(name, data)
+                                                         : ventrix::file::test::rawMember(name, data));
     archive.layOut();
     const std::string path = write("disc.tre", archive.bytes());
 
@@ -251,4 +251,4 @@ TEST_F(ArchiveNamesTest, BuildStoresLinkedFilesOnceAndReportsTheBytesSaved) {
 }
 
 }  // namespace
-}  // namespace arcbuild
+}  // namespace kelvra::tools::arcbuild

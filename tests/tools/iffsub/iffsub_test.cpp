@@ -10,13 +10,13 @@
 #include "tests/sunvel/subtitles/iff_test_support.h"
 #include "tools/iffsub/iffsub_commands.h"
 
-namespace kelvra::iffsub {
+namespace kelvra::tools::iffsub {
 namespace {
 
-using subtitles::testing::makeLangFile;
-using subtitles::testing::makeRecords;
-using subtitles::testing::parseLangFile;
-using subtitles::testing::TempDir;
+using sunvel::subtitles::test::makeLangFile;
+using sunvel::subtitles::test::makeRecords;
+using sunvel::subtitles::test::parseLangFile;
+using sunvel::subtitles::test::TempDir;
 
 struct Outcome {
     int status;
@@ -33,16 +33,16 @@ protected:
         return {status, out.str(), err.str()};
     }
     std::string text(const std::string& path) {
-        auto bytes = subtitles::testing::readBytes(path);
+        auto bytes = sunvel::subtitles::test::readBytes(path);
         return {bytes.begin(), bytes.end()};
     }
     void writeText(const std::string& path, const std::string& content) {
-        subtitles::testing::writeBytes(path, {content.begin(), content.end()});
+        sunvel::subtitles::test::writeBytes(path, {content.begin(), content.end()});
     }
-    std::vector<subtitles::testing::RawChunk> chunks(const std::string& path) {
-        auto parsed = parseLangFile(subtitles::testing::readBytes(path));
+    std::vector<sunvel::subtitles::test::RawChunk> chunks(const std::string& path) {
+        auto parsed = parseLangFile(sunvel::subtitles::test::readBytes(path));
         EXPECT_TRUE(parsed.has_value());
-        return parsed.value_or(std::vector<subtitles::testing::RawChunk>{});
+        return parsed.value_or(std::vector<sunvel::subtitles::test::RawChunk>{});
     }
 
     TempDir m_dir;
@@ -50,7 +50,7 @@ protected:
 
 TEST_F(Iffsub, LangsInFileOrder) {
     std::string file = m_dir.file("m.iff");
-    subtitles::testing::writeBytes(file, makeLangFile({{"FRAN", {}}, {"DEUT", {}}, {"ENGL", {}}}));
+    sunvel::subtitles::test::writeBytes(file, makeLangFile({{"FRAN", {}}, {"DEUT", {}}, {"ENGL", {}}}));
     Outcome result = run({"langs", file});
     EXPECT_EQ(result.status, kExitOk) << result.err;
     EXPECT_EQ(result.out, "FRAN\nDEUT\nENGL\n");
@@ -58,7 +58,7 @@ TEST_F(Iffsub, LangsInFileOrder) {
 
 TEST_F(Iffsub, DumpConvertsToUtf8) {
     std::string file = m_dir.file("m.iff");
-    subtitles::testing::writeBytes(file, makeLangFile({{"DEUT", makeRecords({{12, "Gr\x81\xE1" "e"}, {40, ""}})}}));
+    sunvel::subtitles::test::writeBytes(file, makeLangFile({{"DEUT", makeRecords({{12, "Gr\x81\xE1" "e"}, {40, ""}})}}));
     Outcome result = run({"dump", file, "--lang", "DEUT"});
     EXPECT_EQ(result.status, kExitOk) << result.err;
     EXPECT_EQ(result.out, "12\tGr\xC3\xBC\xC3\x9F" "e\n40\t\n");
@@ -66,7 +66,7 @@ TEST_F(Iffsub, DumpConvertsToUtf8) {
 
 TEST_F(Iffsub, ExportWritesCuesBetweenRecords) {
     std::string file = m_dir.file("m.iff");
-    subtitles::testing::writeBytes(
+    sunvel::subtitles::test::writeBytes(
         file, makeLangFile({{"ENGL", makeRecords({{15, "One"}, {30, "Two"}, {30, "Hidden"}, {45, " "}, {60, "Last"}})}}));
     std::string srt = m_dir.file("out.srt");
     Outcome result = run({"export", file, "--lang", "engl", "--fps", "15", "-o", srt});
@@ -113,7 +113,7 @@ class IffsubBadRecords : public Iffsub, public ::testing::WithParamInterface<Bad
 
 TEST_P(IffsubBadRecords, DumpAndExportReportThem) {
     std::string file = m_dir.file("m.iff");
-    subtitles::testing::writeBytes(file, makeLangFile({{"DEUT", makeRecords({{1, "gut"}})}, {"ENGL", GetParam().records}}));
+    sunvel::subtitles::test::writeBytes(file, makeLangFile({{"DEUT", makeRecords({{1, "gut"}})}, {"ENGL", GetParam().records}}));
     Outcome dumped = run({"dump", file, "--lang", "ENGL"});
     EXPECT_EQ(dumped.status, kExitFailed);
     EXPECT_EQ(dumped.out, GetParam().dumped);
@@ -158,7 +158,7 @@ TEST_F(Iffsub, FileCutShortIsReadAsFarAsItGoes) {
     std::string file = m_dir.file("cut.iff");
     auto bytes = makeLangFile({{"ENGL", makeRecords({{1, "one"}, {2, "two"}})}});
     bytes.resize(bytes.size() - 2);
-    subtitles::testing::writeBytes(file, bytes);
+    sunvel::subtitles::test::writeBytes(file, bytes);
     Outcome dumped = run({"dump", file, "--lang", "ENGL"});
     EXPECT_EQ(dumped.status, kExitFailed);
     EXPECT_EQ(dumped.out, "1\tone\n");
@@ -172,15 +172,15 @@ TEST_F(Iffsub, FileCutShortIsReadAsFarAsItGoes) {
 // they were, damaged or not.
 struct ImportCase {
     const char* name;
-    std::vector<subtitles::testing::RawChunk> before;
-    std::vector<subtitles::testing::RawChunk> after;
+    std::vector<sunvel::subtitles::test::RawChunk> before;
+    std::vector<sunvel::subtitles::test::RawChunk> after;
 };
 
 class IffsubImport : public Iffsub, public ::testing::WithParamInterface<ImportCase> {};
 
 TEST_P(IffsubImport, ReplacesItsLanguageAndKeepsTheOthers) {
     std::string file = m_dir.file("m.iff");
-    subtitles::testing::writeBytes(file, makeLangFile(GetParam().before));
+    sunvel::subtitles::test::writeBytes(file, makeLangFile(GetParam().before));
     std::string srt = m_dir.file("in.srt");
     writeText(srt, "1\n00:00:00,000 --> 00:00:01,000\nnew\n\n");
     Outcome result = run({"import", srt, "--lang", "ENGL", "--fps", "25", "-o", file});
@@ -215,7 +215,7 @@ class IffsubRoundTrip : public Iffsub, public ::testing::WithParamInterface<Roun
 TEST_P(IffsubRoundTrip, IffToSrtToIffKeepsTheRecords) {
     std::string original = m_dir.file("a.iff");
     auto records = makeRecords(GetParam().records);
-    subtitles::testing::writeBytes(original, makeLangFile({{"ENGL", records}}));
+    sunvel::subtitles::test::writeBytes(original, makeLangFile({{"ENGL", records}}));
     std::string srt = m_dir.file("a.srt");
     std::string copy = m_dir.file("b.iff");
     std::string fps = std::to_string(GetParam().fps);
@@ -223,7 +223,7 @@ TEST_P(IffsubRoundTrip, IffToSrtToIffKeepsTheRecords) {
     Outcome imported = run({"import", srt, "--lang", "ENGL", "--fps", fps, "-o", copy});
     ASSERT_EQ(imported.status, kExitOk) << imported.err;
     EXPECT_TRUE(imported.err.empty()) << imported.err;
-    EXPECT_EQ(subtitles::testing::readBytes(copy), subtitles::testing::readBytes(original));
+    EXPECT_EQ(sunvel::subtitles::test::readBytes(copy), sunvel::subtitles::test::readBytes(original));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -246,7 +246,7 @@ class IffsubFails : public Iffsub, public ::testing::WithParamInterface<FailureC
 TEST_P(IffsubFails, ReportsAndLeavesFilesAlone) {
     std::string file = m_dir.file("m.iff");
     auto bytes = makeLangFile({{"ENGL", makeRecords({{1, "x"}})}});
-    subtitles::testing::writeBytes(file, bytes);
+    sunvel::subtitles::test::writeBytes(file, bytes);
     writeText(m_dir.file("long.srt"), "1\n00:00:00,000 --> 00:00:01,000\n" + std::string(255, 'x') + "\n");
     writeText(m_dir.file("bad.srt"), "1\nnot a time\n");
     std::vector<std::string> args;
@@ -255,7 +255,7 @@ TEST_P(IffsubFails, ReportsAndLeavesFilesAlone) {
     Outcome result = run(args);
     EXPECT_EQ(result.status, GetParam().status);
     EXPECT_NE(result.err.find(GetParam().message), std::string::npos) << result.err;
-    EXPECT_EQ(subtitles::testing::readBytes(file), bytes);
+    EXPECT_EQ(sunvel::subtitles::test::readBytes(file), bytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -279,11 +279,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(IffsubProgram, ExitStatusAndOutput) {
     TempDir dir;
     std::string file = dir.file("m.iff");
-    subtitles::testing::writeBytes(file, makeLangFile({{"ENGL", {}}, {"DEUT", {}}}));
+    sunvel::subtitles::test::writeBytes(file, makeLangFile({{"ENGL", {}}, {"DEUT", {}}}));
     std::string out = dir.file("out.txt");
     std::string command = std::string("'") + KELVRA_IFFSUB + "' langs '" + file + "' > '" + out + "'";
     EXPECT_EQ(std::system(command.c_str()), 0);
-    auto bytes = subtitles::testing::readBytes(out);
+    auto bytes = sunvel::subtitles::test::readBytes(out);
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "ENGL\nDEUT\n");
     std::string usage = std::string("'") + KELVRA_IFFSUB + "' 2> /dev/null";
     EXPECT_EQ(WEXITSTATUS(std::system(usage.c_str())), kExitUsage);
@@ -291,4 +291,4 @@ TEST(IffsubProgram, ExitStatusAndOutput) {
 #endif
 
 }  // namespace
-}  // namespace kelvra::iffsub
+}  // namespace kelvra::tools::iffsub

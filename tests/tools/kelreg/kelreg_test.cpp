@@ -8,7 +8,7 @@
 
 #include "tests/common/registry/store_fixture.h"
 
-namespace kelvra::kelreg {
+namespace kelvra::tools::kelreg {
 namespace {
 
 using registry::StoreTest;
@@ -80,7 +80,7 @@ TEST_F(KelregTest, ExportThenImportRestoresTheKey) {
 }
 
 TEST_F(KelregTest, BadInputGivesAClearError) {
-    testing::writeTextFile(m_dir.path() / "bad.reg", "REGEDIT4\n[HKLM\\A]\n\"x\"=dword:zz\n");
+    dosdrive::test::writeTextFile(m_dir.path() / "bad.reg", "REGEDIT4\n[HKLM\\A]\n\"x\"=dword:zz\n");
     struct Case {
         std::vector<std::string> args;
         int status;
@@ -109,4 +109,4 @@ TEST_F(KelregTest, BadInputGivesAClearError) {
 }
 
 }  // namespace
-}  // namespace kelvra::kelreg
+}  // namespace kelvra::tools::kelreg

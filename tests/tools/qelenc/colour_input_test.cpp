@@ -6,7 +6,7 @@
 #include "tools/qelenc/colour_model.h"
 #include "tools/qelenc/palette_table.h"
 
-namespace qelenc {
+namespace kelvra::tools::qelenc {
 namespace {
 
 RgbImage solid(std::uint32_t w, std::uint32_t h, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
@@ -38,7 +38,7 @@ INSTANTIATE_TEST_SUITE_P(Colours, ColourRoundTrip,
 
 TEST(ColourModel, GreyHasNeutralChroma) {
     const auto planes = planesFromRgb(solid(4, 4, 100, 100, 100));
-    for (auto word : planes.chroma) EXPECT_EQ(word, qel::encode::chromaWord(16, 16));
+    for (auto word : planes.chroma) EXPECT_EQ(word, qeldrv32::encode::chromaWord(16, 16));
     for (auto level : planes.luma) EXPECT_EQ(level, 25);
 }
 
@@ -60,7 +60,7 @@ TEST(PaletteTable, MapsEachColourToTheNearestEntry) {
     const auto result = kelvra::lz::unpackToVector(packedLookupFor(*palette, 4), 65536, table);
     ASSERT_TRUE(result.ok());
     ASSERT_EQ(table.size(), 65536u);
-    const std::uint16_t neutral = qel::encode::chromaWord(16, 16);
+    const std::uint16_t neutral = qeldrv32::encode::chromaWord(16, 16);
     for (int y = 0; y < 64; ++y) EXPECT_EQ(table[neutral | y], 4 * y) << "luma " << y;
 }
 
@@ -72,9 +72,9 @@ TEST(PaletteTable, SixBitPalettesAvoidTheWhiteEntry) {
     EXPECT_EQ((*palette)[765], 63);
     std::vector<std::uint8_t> table;
     ASSERT_TRUE(kelvra::lz::unpackToVector(packedLookupFor(*palette, 3), 65536, table).ok());
-    EXPECT_EQ(table[qel::encode::chromaWord(16, 16) | 63], 0);
+    EXPECT_EQ(table[qeldrv32::encode::chromaWord(16, 16) | 63], 0);
     EXPECT_FALSE(paletteFromRgb(std::vector<std::uint8_t>(767), 4));
 }
 
 }  // namespace
-}  // namespace qelenc
+}  // namespace kelvra::tools::qelenc

@@ -18,7 +18,7 @@
 #include "tests/support/command_output.h"
 #include "tools/qelenc/colour_model.h"
 
-namespace qelenc {
+namespace kelvra::tools::qelenc {
 namespace {
 
 class TempDir {
@@ -55,10 +55,10 @@ RgbImage frame(std::uint32_t w, std::uint32_t h, std::uint32_t n) {
     return image;
 }
 
-kelvratest::CommandRun run(const std::string& arguments, const std::filesystem::path* input = nullptr) {
+test::CommandRun run(const std::string& arguments, const std::filesystem::path* input = nullptr) {
     std::string command = std::string(QELENC_PATH) + " " + arguments + " 2>&1";
     if (input) command += " < " + input->string();
-    return kelvratest::runCommand(command);
+    return test::runCommand(command);
 }
 
 double decodedPsnr(__QELSTREAMHANDLER& handler, const std::vector<RgbImage>& source) {
@@ -181,4 +181,4 @@ TEST(QelEncCli, RefusesBadInputWithAMessageAndLeavesNoFile) {
 }
 
 }  // namespace
-}  // namespace qelenc
+}  // namespace kelvra::tools::qelenc

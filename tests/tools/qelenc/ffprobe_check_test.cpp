@@ -17,6 +17,8 @@
 #include "qellib/wave_file.h"
 #include "tests/support/command_output.h"
 
+namespace kelvra::tools::qelenc {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -49,9 +51,9 @@ std::string readText(const fs::path& path) {
     return text.str();
 }
 
-using kelvratest::CommandRun;
+using test::CommandRun;
 
-CommandRun run(const std::string& command) { return kelvratest::runCommand(command); }
+CommandRun run(const std::string& command) { return test::runCommand(command); }
 
 std::string ffprobePath() {
     std::string path = run("command -v ffprobe 2>/dev/null").output;
@@ -150,3 +152,5 @@ INSTANTIATE_TEST_SUITE_P(Movies, FfprobeCheck,
                          [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
+
+}  // namespace kelvra::tools::qelenc

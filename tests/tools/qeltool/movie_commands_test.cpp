@@ -24,11 +24,13 @@
 #include "qellib/avi_writer.h"
 #include "qellib/wave_file.h"
 
+namespace kelvra::tools::qeltool {
+
 namespace fs = std::filesystem;
 
 namespace {
 
-using namespace qeltool_test;
+using namespace kelvra::tools::qeltool::test;
 
 constexpr std::uint32_t kW = 32, kH = 16, kFrames = 6, kVersion = 4;
 
@@ -36,7 +38,7 @@ Bytes packedTable(unsigned seed) {
     std::mt19937 rng(seed);
     Bytes table(65536);
     for (auto& v : table) v = static_cast<std::uint8_t>(rng() % 11 + 20 * seed);
-    return kelvra::lz::pack(table);
+    return lz::pack(table);
 }
 
 qellib::Palette palette(unsigned seed) {
@@ -48,10 +50,10 @@ qellib::Palette palette(unsigned seed) {
 // Frames of the demo sequence: intra at 0 and 3, both chroma modes, one and
 // two refinement streams.
 std::vector<Bytes> encodeFrames() {
-    qel::encode::FrameEncoder encoder(kW, kH, kVersion);
+    qeldrv32::encode::FrameEncoder encoder(kW, kH, kVersion);
     std::vector<Bytes> frames;
     for (unsigned i = 0; i < kFrames; ++i) {
-        auto frame = encoder.encode(qel::encode::demoPicture(kW, kH, i), qel::encode::demoFrameOptions(i, 3));
+        auto frame = encoder.encode(qeldrv32::encode::demoPicture(kW, kH, i), qeldrv32::encode::demoFrameOptions(i, 3));
         EXPECT_TRUE(frame.ok());
         frames.push_back(*frame);
     }
@@ -87,7 +89,7 @@ protected:
         const fs::path out = m_dir / "decoded.raw";
         const auto r = run("decode " + quoted(movie) + " --raw " + quoted(out) + " " + options);
         EXPECT_EQ(r.status, 0) << r.err;
-        auto bytes = kelvra::readWholeFile(out);
+        auto bytes = readWholeFile(out);
         return bytes.ok() ? *bytes : Bytes{};
     }
 
@@ -129,7 +131,7 @@ TEST_P(DecodeRawTest, EqualsRawOnTheSameFrames) {
     if (c.mode == 3) args += " --table " + quoted(write("table", content.lookups[0]));
     const auto r = run(args);
     ASSERT_EQ(r.status, 0) << r.err;
-    auto expected = kelvra::readWholeFile(rawOut);
+    auto expected = readWholeFile(rawOut);
     ASSERT_TRUE(expected.ok());
     EXPECT_EQ(decoded.size(), std::size_t(kFrames) * kW * kH * bytesPerPixel(c.mode));
     EXPECT_TRUE(decoded == *expected);
@@ -146,10 +148,10 @@ INSTANTIATE_TEST_SUITE_P(Modes, DecodeRawTest,
 // What the module draws in mode 3 when the host switches to each frame's
 // palette table before decoding it.
 Bytes moduleMode3(const qellib::QelAviContent& c) {
-    auto module = qel::DriverModule::loadDefault();
+    auto module = qeldrv32::host::DriverModule::loadDefault();
     EXPECT_TRUE(module.ok());
     const auto& drv = (*module)->header();
-    Bytes block(qel::stateRegionSizes(kW, kH, 3, 0).total);
+    Bytes block(qeldrv32::stateRegionSizes(kW, kH, 3, 0).total);
     drv.DrvCreate(kW, kH, 3, const_cast<std::uint8_t*>(c.lookups[c.framePalettes[0]].data()), 0, 0, 0, 0, 255,
                   kVersion, block.data());
     Bytes out, pixels(std::size_t(kW) * kH);
@@ -186,7 +188,7 @@ struct Png {
 Png readPng(const Bytes& file) {
     Png png;
     Bytes idat;
-    kelvra::ByteReader r(file);
+    ByteReader r(file);
     r.skip(8);
     while (r.remaining() >= 12) {
         const std::uint32_t size = *r.readUint32BE();
@@ -197,7 +199,7 @@ Png readPng(const Bytes& file) {
         const std::string type(typeAndData.begin(), typeAndData.begin() + 4);
         const Bytes data(typeAndData.begin() + 4, typeAndData.end());
         if (type == "IHDR") {
-            kelvra::ByteReader header(data);
+            ByteReader header(data);
             png.width = *header.readUint32BE();
             png.height = *header.readUint32BE();
             png.colourType = data[9];
@@ -229,7 +231,7 @@ TEST_F(MovieCommandsTest, PngPicturesHoldTheDrawnPixels) {
     const std::size_t pixels = std::size_t(kW) * kH;
     for (unsigned f = 0; f < kFrames; ++f) {
         const std::string name = "frame0000" + std::to_string(f) + ".png";
-        const Png rgb = readPng(*kelvra::readWholeFile(m_dir / "rgb" / name));
+        const Png rgb = readPng(*readWholeFile(m_dir / "rgb" / name));
         ASSERT_EQ(rgb.width, kW);
         ASSERT_EQ(rgb.height, kH);
         ASSERT_EQ(rgb.colourType, 2);
@@ -240,7 +242,7 @@ TEST_F(MovieCommandsTest, PngPicturesHoldTheDrawnPixels) {
             ASSERT_EQ(rgb.pixels[3 * i + 1], px[1]);
             ASSERT_EQ(rgb.pixels[3 * i + 2], px[0]);
         }
-        const Png pal = readPng(*kelvra::readWholeFile(m_dir / "pal" / name));
+        const Png pal = readPng(*readWholeFile(m_dir / "pal" / name));
         ASSERT_EQ(pal.colourType, 3);
         const auto& want = content.palettes[content.framePalettes[f]];
         EXPECT_TRUE(std::equal(pal.palette.begin(), pal.palette.end(), want.begin()) && pal.palette.size() == 768);
@@ -318,3 +320,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
+
+}  // namespace kelvra::tools::qeltool

@@ -14,7 +14,7 @@
 
 #include "common/base/file_io.h"
 
-namespace qeltool_test {
+namespace kelvra::tools::qeltool::test {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
@@ -66,4 +66,4 @@ protected:
     fs::path m_dir;
 };
 
-}  // namespace qeltool_test
+}  // namespace kelvra::tools::qeltool::test

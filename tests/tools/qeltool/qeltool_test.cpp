@@ -17,11 +17,13 @@
 #include "qeldrv32/encode/demo_pattern.h"
 #include "qeldrv32/host/driver_module.h"
 
+namespace kelvra::tools::qeltool {
+
 namespace fs = std::filesystem;
 
 namespace {
 
-using namespace qeltool_test;
+using namespace kelvra::tools::qeltool::test;
 
 constexpr std::uint32_t kW = 32, kH = 14;
 
@@ -36,10 +38,10 @@ class QeltoolTest : public QeltoolFixture {
 protected:
     // Frames of the demo sequence at version `version`, written as files.
     std::string frameFiles(std::uint32_t version, std::vector<Bytes>& frames) {
-        qel::encode::FrameEncoder encoder(kW, kH, version);
+        qeldrv32::encode::FrameEncoder encoder(kW, kH, version);
         std::string list;
         for (unsigned i = 0; i < 4; ++i) {
-            auto frame = encoder.encode(qel::encode::demoPicture(kW, kH, i), qel::encode::demoFrameOptions(i, 3));
+            auto frame = encoder.encode(qeldrv32::encode::demoPicture(kW, kH, i), qeldrv32::encode::demoFrameOptions(i, 3));
             EXPECT_TRUE(frame.ok());
             frames.push_back(*frame);
             list += " '" + write("frame" + std::to_string(i), *frame).string() + "'";
@@ -71,7 +73,7 @@ Bytes makeTable(RawCase::Table kind, std::uint32_t mode) {
     case RawCase::Table::Packed: {
         Bytes table(65536);
         for (auto& v : table) v = static_cast<std::uint8_t>(rng() % 7);
-        return kelvra::lz::pack(table);
+        return lz::pack(table);
     }
     case RawCase::Table::Caller: {
         Bytes table(65536 * (mode == 2 ? 2 : mode == 3 ? 1 : 4));
@@ -84,10 +86,10 @@ Bytes makeTable(RawCase::Table kind, std::uint32_t mode) {
 
 // What the module draws for these frames when called directly.
 Bytes expectedPixels(const RawCase& c, const Bytes& table, std::vector<Bytes> frames) {
-    auto module = qel::DriverModule::loadDefault();
+    auto module = qeldrv32::host::DriverModule::loadDefault();
     EXPECT_TRUE(module.ok());
     const auto& drv = (*module)->header();
-    Bytes block(qel::stateRegionSizes(kW, kH, c.mode, c.flags).total);
+    Bytes block(qeldrv32::stateRegionSizes(kW, kH, c.mode, c.flags).total);
     drv.DrvCreate(kW, kH, c.mode, table.empty() ? nullptr : table.data(), c.flags, c.masks[0], c.masks[1],
                   c.masks[2], c.saturation, c.version, block.data());
     Bytes out, pixels(std::size_t(kW) * kH * bytesPerPixel(c.mode));
@@ -124,7 +126,7 @@ TEST_P(QeltoolRawTest, OutputEqualsTheModuleCalledDirectly) {
         if (c.mode == 4 || c.mode == 5) std::copy(m45, m45 + 3, withMasks.masks);
     }
     const Bytes expected = expectedPixels(withMasks, table, frames);
-    auto written = kelvra::readWholeFile(out);
+    auto written = readWholeFile(out);
     ASSERT_TRUE(written.ok());
     EXPECT_EQ(written->size(), 4u * kW * kH * bytesPerPixel(c.mode));
     EXPECT_TRUE(*written == expected);
@@ -237,3 +239,5 @@ TEST_F(QeltoolTest, UnknownCommandShowsUsage) {
 }
 
 }  // namespace
+
+}  // namespace kelvra::tools::qeltool

@@ -11,7 +11,7 @@
 #include "ventrix/comprsn/dcl_encode.h"
 #include "ventrix/comprsn/imp_d.h"
 
-namespace ventrix::comprsn {
+namespace kelvra::ventrix::comprsn {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -143,4 +143,4 @@ TEST(DclDecodeTest, DroppedChunkIsNotHiddenByLaterChunks) {
 }
 
 }  // namespace
-}  // namespace ventrix::comprsn
+}  // namespace kelvra::ventrix::comprsn

@@ -8,7 +8,7 @@
 #include "common/lz/lz.h"
 #include "ventrix/comprsn/imp_d.h"
 
-namespace ventrix::comprsn {
+namespace kelvra::ventrix::comprsn {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -97,4 +97,4 @@ TEST(LzDecodeTest, PackedDataDecodesBack) {
 }
 
 }  // namespace
-}  // namespace ventrix::comprsn
+}  // namespace kelvra::ventrix::comprsn

@@ -9,7 +9,7 @@
 
 #include "ventrix/file/tree_hash.h"
 
-namespace kelvra_test {
+namespace kelvra::ventrix::file::test {
 
 // Two different names (not just case variants) with equal hashes; each ends
 // in `suffix`, which the search appends before hashing.
@@ -25,4 +25,4 @@ inline std::pair<std::string, std::string> findCollidingNames(const std::string&
     }
 }
 
-}  // namespace kelvra_test
+}  // namespace kelvra::ventrix::file::test

@@ -13,7 +13,7 @@
 #include "common/lz/lz.h"
 #include "ventrix/file/tree_hash.h"
 
-namespace kelvra_test {
+namespace kelvra::ventrix::file::test {
 
 struct TestMember {
     std::string name;
@@ -109,4 +109,4 @@ private:
     }
 };
 
-}  // namespace kelvra_test
+}  // namespace kelvra::ventrix::file::test

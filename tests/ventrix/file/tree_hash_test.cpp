@@ -6,7 +6,7 @@
 
 #include "ventrix/file/tree_hash.h"
 
-namespace ventrix::file {
+namespace kelvra::ventrix::file {
 namespace {
 
 struct HashCase {
@@ -39,4 +39,4 @@ TEST(TreeHashTest, WrapsAt32Bits) {
 }
 
 }  // namespace
-}  // namespace ventrix::file
+}  // namespace kelvra::ventrix::file

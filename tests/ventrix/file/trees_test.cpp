@@ -16,13 +16,13 @@
 #include "ventrix/file/tree_format.h"
 #include "ventrix/file/trees.h"
 
-namespace ventrix::file {
+namespace kelvra::ventrix::file {
 namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
-using kelvra_test::bytesOf;
-using kelvra_test::TestArchive;
+using test::bytesOf;
+using test::TestArchive;
 
 Bytes patterned(std::size_t size, unsigned seed) {
     std::mt19937 random(seed);
@@ -70,8 +70,8 @@ protected:
 
 TEST_F(TreesTest, RawMemberReadsLikeAStream) {
     TestArchive archive;
-    archive.members = {kelvra_test::rawMember("first.txt", bytesOf("0123456789")),
-                       kelvra_test::rawMember("second.txt", bytesOf("abcdef"))};
+    archive.members = {test::rawMember("first.txt", bytesOf("0123456789")),
+                       test::rawMember("second.txt", bytesOf("abcdef"))};
     ASSERT_TRUE(tree_add(write("a.tre", archive)).ok());
 
     const int handle = tree_open("second.txt");
@@ -95,7 +95,7 @@ TEST_F(TreesTest, CompressedMembersOpenWholeAndReadExactly) {
     auto dclStream = comprsn::dcl_encode(dclData);
     ASSERT_TRUE(dclStream.ok());
     TestArchive archive;
-    archive.members = {kelvra_test::lzMember("packed.lz", lzData),
+    archive.members = {test::lzMember("packed.lz", lzData),
                        {"packed.dcl", *dclStream, static_cast<std::uint32_t>(dclStream->size()),
                         static_cast<std::uint32_t>(dclData.size())}};
     ASSERT_TRUE(tree_add(write("a.tre", archive)).ok());
@@ -120,10 +120,10 @@ class OutsideReadTest : public TreesTest, public ::testing::WithParamInterface<O
 // member: not the neighbours' bytes, not the tables.
 TEST_P(OutsideReadTest, DeliversNothing) {
     TestArchive archive;
-    archive.members = {kelvra_test::rawMember("before", bytesOf("BEFORE")),
-                       kelvra_test::rawMember("raw", bytesOf("member")),
-                       kelvra_test::lzMember("lz", bytesOf("member")),
-                       kelvra_test::rawMember("after", bytesOf("AFTER"))};
+    archive.members = {test::rawMember("before", bytesOf("BEFORE")),
+                       test::rawMember("raw", bytesOf("member")),
+                       test::lzMember("lz", bytesOf("member")),
+                       test::rawMember("after", bytesOf("AFTER"))};
     ASSERT_TRUE(tree_add(write("a.tre", archive)).ok());
     for (const char* name : {"raw", "lz"}) {
         const int handle = tree_open(name);
@@ -146,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(Positions, OutsideReadTest,
 TEST_F(TreesTest, RawMembersOfOneArchiveReadAlternately) {
     const Bytes one = patterned(5000, 3), two = patterned(5000, 4);
     TestArchive archive;
-    archive.members = {kelvra_test::rawMember("one", one), kelvra_test::rawMember("two", two)};
+    archive.members = {test::rawMember("one", one), test::rawMember("two", two)};
     ASSERT_TRUE(tree_add(write("a.tre", archive)).ok());
     const int a = tree_open("one");
     const int b = tree_open("two");
@@ -166,7 +166,7 @@ TEST_F(TreesTest, RawMembersOfOneArchiveReadAlternately) {
 
 TEST_F(TreesTest, LookupIgnoresLetterCaseOfUnsharedHashes) {
     TestArchive archive;
-    archive.members = {kelvra_test::rawMember("Ventrix.CFG", bytesOf("script"))};
+    archive.members = {test::rawMember("Ventrix.CFG", bytesOf("script"))};
     ASSERT_TRUE(tree_add(write("a.tre", archive)).ok());
     EXPECT_NE(tree_open("ventrix.cfg"), NULL_TREE_HANDLE);
     EXPECT_NE(tree_open("VENTRIX.CFG"), NULL_TREE_HANDLE);
@@ -175,9 +175,9 @@ TEST_F(TreesTest, LookupIgnoresLetterCaseOfUnsharedHashes) {
 
 TEST_F(TreesTest, FirstAddedArchiveWins) {
     TestArchive first, second;
-    first.members = {kelvra_test::rawMember("shared", bytesOf("first"))};
-    second.members = {kelvra_test::rawMember("shared", bytesOf("second")),
-                      kelvra_test::rawMember("only2", bytesOf("x"))};
+    first.members = {test::rawMember("shared", bytesOf("first"))};
+    second.members = {test::rawMember("shared", bytesOf("second")),
+                      test::rawMember("only2", bytesOf("x"))};
     ASSERT_TRUE(tree_add(write("1.tre", first)).ok());
     ASSERT_TRUE(tree_add(write("2.tre", second)).ok());
     EXPECT_EQ(readWhole(tree_open("shared")), bytesOf("first"));
@@ -188,7 +188,7 @@ TEST_F(TreesTest, LevelOrderTreeFindsEveryOneOfManyNames) {
     TestArchive archive;
     for (int i = 0; i < 300; ++i)
         archive.members.push_back(
-            kelvra_test::rawMember("file" + std::to_string(i) + ".bmp", bytesOf(std::to_string(i))));
+            test::rawMember("file" + std::to_string(i) + ".bmp", bytesOf(std::to_string(i))));
     ASSERT_TRUE(tree_add(write("a.tre", archive)).ok());
     for (int i = 0; i < 300; ++i) {
         const int handle = tree_open("file" + std::to_string(i) + ".bmp");
@@ -200,13 +200,13 @@ TEST_F(TreesTest, LevelOrderTreeFindsEveryOneOfManyNames) {
 }
 
 TEST_F(TreesTest, CollidingNamesOpenTheirOwnMembers) {
-    const auto [one, two] = kelvra_test::findCollidingNames();
+    const auto [one, two] = test::findCollidingNames();
     for (bool zero : {true, false}) {
         TestArchive archive;
         archive.zeroInCollisionNames = zero;
-        archive.members = {kelvra_test::rawMember(one, bytesOf("one")),
-                           kelvra_test::rawMember(two, bytesOf("two")),
-                           kelvra_test::rawMember("other", bytesOf("other"))};
+        archive.members = {test::rawMember(one, bytesOf("one")),
+                           test::rawMember(two, bytesOf("two")),
+                           test::rawMember("other", bytesOf("other"))};
         ASSERT_TRUE(tree_add(write(zero ? "z.tre" : "n.tre", archive)).ok());
         EXPECT_EQ(readWhole(tree_open(one)), bytesOf("one"));
         EXPECT_EQ(readWhole(tree_open(two)), bytesOf("two"));
@@ -220,7 +220,7 @@ TEST_F(TreesTest, CollidingNamesOpenTheirOwnMembers) {
 
 TEST_F(TreesTest, TwentyHandlesAtMost) {
     TestArchive archive;
-    archive.members = {kelvra_test::rawMember("m", bytesOf("m"))};
+    archive.members = {test::rawMember("m", bytesOf("m"))};
     ASSERT_TRUE(tree_add(write("a.tre", archive)).ok());
     std::vector<int> handles;
     for (int i = 0; i < MAX_OPEN_TREE_ENTRIES; ++i) handles.push_back(tree_open("m"));
@@ -254,8 +254,8 @@ class BrokenArchiveTest : public TreesTest, public ::testing::WithParamInterface
 
 TEST_P(BrokenArchiveTest, IsNeverSearched) {
     TestArchive archive;
-    archive.members = {kelvra_test::rawMember("member", bytesOf("contents")),
-                       kelvra_test::lzMember("packed", bytesOf("packed contents"))};
+    archive.members = {test::rawMember("member", bytesOf("contents")),
+                       test::lzMember("packed", bytesOf("packed contents"))};
     archive.layOut();
     Bytes bytes = archive.bytes();
     GetParam().breakIt(bytes);
@@ -293,14 +293,14 @@ TEST_F(TreesTest, MissingFileIsReported) {
 
 struct CorruptMemberCase {
     const char* name;
-    std::function<kelvra_test::TestMember()> make;
+    std::function<test::TestMember()> make;
 };
 
 class CorruptMemberTest : public TreesTest, public ::testing::WithParamInterface<CorruptMemberCase> {};
 
 TEST_P(CorruptMemberTest, FailsToOpenFreesItsHandleAndHidesNothing) {
     TestArchive archive;
-    archive.members = {GetParam().make(), kelvra_test::rawMember("fine", bytesOf("fine"))};
+    archive.members = {GetParam().make(), test::rawMember("fine", bytesOf("fine"))};
     ASSERT_TRUE(tree_add(write("a.tre", archive)).ok());
     EXPECT_EQ(tree_open("bad"), NULL_TREE_HANDLE);
     EXPECT_EQ(tree_problems().size(), 1u);
@@ -309,19 +309,19 @@ TEST_P(CorruptMemberTest, FailsToOpenFreesItsHandleAndHidesNothing) {
 
     // The corrupt member does not hide the same name in an archive added later.
     TestArchive later;
-    later.members = {kelvra_test::rawMember("bad", bytesOf("good after all"))};
+    later.members = {test::rawMember("bad", bytesOf("good after all"))};
     ASSERT_TRUE(tree_add(write("b.tre", later)).ok());
     const int handle = tree_open("bad");
     ASSERT_NE(handle, NULL_TREE_HANDLE);
     EXPECT_EQ(readWhole(handle), bytesOf("good after all"));
 }
 
-kelvra_test::TestMember withFullSize(kelvra_test::TestMember member, std::uint32_t fullSize) {
+test::TestMember withFullSize(test::TestMember member, std::uint32_t fullSize) {
     member.fullSize = fullSize;
     return member;
 }
 
-kelvra_test::TestMember dclMember(const Bytes& data, std::uint32_t fullSize) {
+test::TestMember dclMember(const Bytes& data, std::uint32_t fullSize) {
     auto stream = comprsn::dcl_encode(data);
     return {"bad", *stream, static_cast<std::uint32_t>(stream->size()), fullSize};
 }
@@ -330,17 +330,17 @@ INSTANTIATE_TEST_SUITE_P(
     Members, CorruptMemberTest,
     ::testing::Values(
         CorruptMemberCase{"LzShorterThanItsSize",
-                          [] { return withFullSize(kelvra_test::lzMember("bad", patterned(500, 5)), 501); }},
+                          [] { return withFullSize(test::lzMember("bad", patterned(500, 5)), 501); }},
         CorruptMemberCase{"LzLongerThanItsSize",
-                          [] { return withFullSize(kelvra_test::lzMember("bad", patterned(500, 5)), 499); }},
+                          [] { return withFullSize(test::lzMember("bad", patterned(500, 5)), 499); }},
         CorruptMemberCase{"LzGarbage",
-                          [] { return kelvra_test::TestMember{"bad", {0x7F, 0xFF, 0x00}, (1u << 30) | 3, 100}; }},
+                          [] { return test::TestMember{"bad", {0x7F, 0xFF, 0x00}, (1u << 30) | 3, 100}; }},
         CorruptMemberCase{"DclShorterThanItsSize", [] { return dclMember(patterned(900, 6), 901); }},
         CorruptMemberCase{"DclLongerThanItsSize", [] { return dclMember(patterned(900, 6), 899); }},
         CorruptMemberCase{"DclGarbage",
-                          [] { return kelvra_test::TestMember{"bad", {9, 9, 9, 9, 9, 9}, 6, 100}; }},
+                          [] { return test::TestMember{"bad", {9, 9, 9, 9, 9, 9}, 6, 100}; }},
         CorruptMemberCase{"ImplausibleFullSize",
-                          [] { return kelvra_test::TestMember{"bad", {0xFC}, (1u << 30) | 1, 0xFFFFFFF0}; }}),
+                          [] { return test::TestMember{"bad", {0xFC}, (1u << 30) | 1, 0xFFFFFFF0}; }}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // A damaged archive added before a good one holding the same names: the
@@ -357,13 +357,13 @@ void PrintTo(const DamagedTablesCase& c, std::ostream* os) { *os << c.name; }
 class DamagedTablesTest : public TreesTest, public ::testing::WithParamInterface<DamagedTablesCase> {};
 
 TEST_P(DamagedTablesTest, ArchiveIsRefusedAndDoesNotHideTheNextOne) {
-    const auto colliding = kelvra_test::findCollidingNames();
+    const auto colliding = test::findCollidingNames();
     const std::string one = colliding.first, two = colliding.second;
     auto archiveWith = [&](const std::string& tag) {
         TestArchive archive;
-        archive.members = {kelvra_test::rawMember(one, bytesOf(tag + " one")),
-                           kelvra_test::rawMember(two, bytesOf(tag + " two")),
-                           kelvra_test::lzMember("member", bytesOf(tag + " member"))};
+        archive.members = {test::rawMember(one, bytesOf(tag + " one")),
+                           test::rawMember(two, bytesOf(tag + " two")),
+                           test::lzMember("member", bytesOf(tag + " member"))};
         archive.layOut();
         return archive;
     };
@@ -415,7 +415,7 @@ INSTANTIATE_TEST_SUITE_P(Tables, DamagedTablesTest, ::testing::ValuesIn(damagedT
 
 TEST_F(TreesTest, CloseAllEmptiesTheSearchList) {
     TestArchive archive;
-    archive.members = {kelvra_test::rawMember("m", bytesOf("m"))};
+    archive.members = {test::rawMember("m", bytesOf("m"))};
     ASSERT_TRUE(tree_add(write("a.tre", archive)).ok());
     const int handle = tree_open("m");
     tree_close_all();
@@ -426,4 +426,4 @@ TEST_F(TreesTest, CloseAllEmptiesTheSearchList) {
 }
 
 }  // namespace
-}  // namespace ventrix::file
+}  // namespace kelvra::ventrix::file

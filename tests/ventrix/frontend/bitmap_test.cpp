@@ -9,7 +9,7 @@
 #include "common/base/byte_writer.h"
 #include "ventrix/frontend/bitmap.h"
 
-namespace ventrix::frontend {
+namespace kelvra::ventrix::frontend {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -245,4 +245,4 @@ TEST(BitmapReleaseTest, ReleasingARemappedImageKeepsTheBackdropPalette) {
 }
 
 }  // namespace
-}  // namespace ventrix::frontend
+}  // namespace kelvra::ventrix::frontend

@@ -11,7 +11,7 @@
 #include "tests/support/python_http_server.h"
 #include "ventrix/frontend/http_fetch.h"
 
-namespace ventrix::frontend {
+namespace kelvra::ventrix::frontend {
 namespace {
 
 namespace fs = std::filesystem;
@@ -21,7 +21,7 @@ protected:
     void SetUp() override {
         m_dir = fs::temp_directory_path() / ("http_fetch_python_" + std::to_string(::getpid()));
         fs::create_directories(m_dir / "art");
-        m_server = std::make_unique<kelvra_test::PythonHttpServer>(m_dir);
+        m_server = std::make_unique<kelvra::test::PythonHttpServer>(m_dir);
         ASSERT_TRUE(m_server->running()) << "python3 -m http.server did not start";
         m_port = m_server->port();
     }
@@ -32,7 +32,7 @@ protected:
 
     fs::path m_dir;
     int m_port = 0;
-    std::unique_ptr<kelvra_test::PythonHttpServer> m_server;
+    std::unique_ptr<kelvra::test::PythonHttpServer> m_server;
 };
 
 TEST_F(PythonServerTest, FetchesFilesByteForByte) {
@@ -46,4 +46,4 @@ TEST_F(PythonServerTest, FetchesFilesByteForByte) {
 }
 
 }  // namespace
-}  // namespace ventrix::frontend
+}  // namespace kelvra::ventrix::frontend

@@ -5,12 +5,12 @@
 #include "tests/ventrix/frontend/test_http_server.h"
 #include "ventrix/frontend/http_fetch.h"
 
-namespace ventrix::frontend {
+namespace kelvra::ventrix::frontend {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-using kelvra_test::Reply;
-using kelvra_test::TestHttpServer;
+using test::Reply;
+using test::TestHttpServer;
 
 struct AddressCase {
     const char* address;
@@ -144,4 +144,4 @@ TEST(HttpFetchTest, RefusedConnectionGivesNothing) {
 }
 
 }  // namespace
-}  // namespace ventrix::frontend
+}  // namespace kelvra::ventrix::frontend

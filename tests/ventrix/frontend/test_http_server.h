@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-namespace kelvra_test {
+namespace kelvra::ventrix::frontend::test {
 
 enum class Reply { Body, Empty, ResetAfterSome, Silent };
 
@@ -87,4 +87,4 @@ private:
     std::thread m_thread;
 };
 
-}  // namespace kelvra_test
+}  // namespace kelvra::ventrix::frontend::test

@@ -5,7 +5,7 @@
 #include "tests/ventrix/script/script_fixture.h"
 #include "ventrix/script/listing.h"
 
-namespace ventrix::script::testing {
+namespace kelvra::ventrix::script::test {
 namespace {
 
 struct ListingCase {
@@ -245,4 +245,4 @@ TEST(CompileLimits, LogHoldsOnlyLatestCompile) {
 }
 
 }  // namespace
-}  // namespace ventrix::script::testing
+}  // namespace kelvra::ventrix::script::test

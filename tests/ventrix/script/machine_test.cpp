@@ -6,7 +6,7 @@
 
 #include "tests/ventrix/script/script_fixture.h"
 
-namespace ventrix::script::testing {
+namespace kelvra::ventrix::script::test {
 namespace {
 
 struct RunCase {
@@ -191,4 +191,4 @@ TEST(MachineStack, HoldsExactly126ValuesAfterInitialFrame) {
 }
 
 }  // namespace
-}  // namespace ventrix::script::testing
+}  // namespace kelvra::ventrix::script::test

@@ -6,7 +6,7 @@
 
 #include "ventrix/script/message_log.h"
 
-namespace ventrix::script {
+namespace kelvra::ventrix::script {
 namespace {
 
 class CapturingBox : public DiagnosticsBox {
@@ -75,4 +75,4 @@ TEST(MessageLog, DiagnosticsBoxShowsWholeLog) {
 }
 
 }  // namespace
-}  // namespace ventrix::script
+}  // namespace kelvra::ventrix::script

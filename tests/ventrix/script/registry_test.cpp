@@ -6,7 +6,7 @@
 
 #include "tests/ventrix/script/script_fixture.h"
 
-namespace ventrix::script::testing {
+namespace kelvra::ventrix::script::test {
 namespace {
 
 constexpr std::int32_t N = kindCode(ValueKind::number);
@@ -227,4 +227,4 @@ TEST(MakeSignature, SixteenTypesNeedNoTerminator) {
 }
 
 }  // namespace
-}  // namespace ventrix::script::testing
+}  // namespace kelvra::ventrix::script::test

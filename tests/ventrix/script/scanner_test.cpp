@@ -10,7 +10,7 @@
 #include "ventrix/script/token_stream.h"
 #include "ventrix/script/tokens.h"
 
-namespace ventrix::script::testing {
+namespace kelvra::ventrix::script::test {
 namespace {
 
 namespace tk = ventrix::script::token;
@@ -216,4 +216,4 @@ TEST(ScannerFatal, LineOf16382CharactersAfterNewlineEndsProgram) {
 }
 
 }  // namespace
-}  // namespace ventrix::script::testing
+}  // namespace kelvra::ventrix::script::test

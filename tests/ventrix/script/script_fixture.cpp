@@ -5,7 +5,7 @@
 
 #include "ventrix/script/listing.h"
 
-namespace ventrix::script::testing {
+namespace kelvra::ventrix::script::test {
 namespace {
 
 constexpr std::int32_t N = kindCode(ValueKind::number);
@@ -132,4 +132,4 @@ std::string ScriptFixture::listingOf(const CompileResult& result) const {
     return listing(*result.list, registry, result.arena.get());
 }
 
-}  // namespace ventrix::script::testing
+}  // namespace kelvra::ventrix::script::test

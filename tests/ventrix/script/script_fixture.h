@@ -15,7 +15,7 @@
 #include "ventrix/script/message_log.h"
 #include "ventrix/script/registry.h"
 
-namespace ventrix::script::testing {
+namespace kelvra::ventrix::script::test {
 
 // Type codes of the test types.
 inline constexpr std::int32_t kPanelType = 101;    // caption (string), startup (script), width (number)
@@ -67,4 +67,4 @@ std::string caseName(const ::testing::TestParamInfo<Case>& info) {
     return info.param.name;
 }
 
-}  // namespace ventrix::script::testing
+}  // namespace kelvra::ventrix::script::test

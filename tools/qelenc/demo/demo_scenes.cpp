@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace demo {
+namespace kelvra::tools::qelenc::demo {
 
 namespace {
 
@@ -103,4 +103,4 @@ std::vector<std::uint8_t> soundtrack() {
     return out;
 }
 
-}  // namespace demo
+}  // namespace kelvra::tools::qelenc::demo

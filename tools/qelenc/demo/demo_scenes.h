@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace demo {
+namespace kelvra::tools::qelenc::demo {
 
 inline constexpr std::uint32_t kWidth = 320;
 inline constexpr std::uint32_t kHeight = 240;
@@ -27,4 +27,4 @@ Picture scenePicture(std::uint32_t frame);
 // faded in and out so the branch cuts do not click.
 std::vector<std::uint8_t> soundtrack();
 
-}  // namespace demo
+}  // namespace kelvra::tools::qelenc::demo

@@ -30,16 +30,16 @@ int main(int argc, char** argv) {
     std::error_code ec;
     fs::create_directories(dir / "frames", ec);
     if (ec) return fail("cannot create " + (dir / "frames").string() + ": " + ec.message());
-    for (std::uint32_t f = 0; f < demo::kFrameCount; ++f) {
+    for (std::uint32_t f = 0; f < kelvra::tools::qelenc::demo::kFrameCount; ++f) {
         char name[16];
         std::snprintf(name, sizeof name, "%04u.bmp", f);
-        demo::Picture picture = demo::scenePicture(f);
+        kelvra::tools::qelenc::demo::Picture picture = kelvra::tools::qelenc::demo::scenePicture(f);
         const kelvra::image::RgbImage image{picture.width, picture.height, std::move(picture.rgb)};
         if (auto ok = kelvra::writeFileAtomically(dir / "frames" / name, kelvra::image::encodeBmp24(image)); !ok)
             return fail(ok.error().message);
     }
-    const auto format = qellib::pcmFormat(demo::kSampleRate, 1, 16);
-    if (auto ok = kelvra::writeFileAtomically(dir / "sound.wav", qellib::buildWave(format, demo::soundtrack())); !ok)
+    const auto format = kelvra::qellib::pcmFormat(kelvra::tools::qelenc::demo::kSampleRate, 1, 16);
+    if (auto ok = kelvra::writeFileAtomically(dir / "sound.wav", kelvra::qellib::buildWave(format, kelvra::tools::qelenc::demo::soundtrack())); !ok)
         return fail(ok.error().message);
     return 0;
 }

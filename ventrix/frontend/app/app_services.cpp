@@ -5,7 +5,7 @@
 #include <memory>
 #include <optional>
 
-namespace ventrix::app {
+namespace kelvra::ventrix::frontend::app {
 namespace {
 
 struct Services {
@@ -99,4 +99,4 @@ void resetServices() {
     s.drivesTried = false;
 }
 
-}  // namespace ventrix::app
+}  // namespace kelvra::ventrix::frontend::app

@@ -11,7 +11,7 @@
 #include "common/dosdrive/drive_map.h"
 #include "common/registry/store.h"
 
-namespace ventrix::app {
+namespace kelvra::ventrix::frontend::app {
 
 // The user's registry store, or nullptr when it cannot be opened (the reason
 // goes to standard error once).
@@ -40,4 +40,4 @@ char discDrive();
 // Forgets the store and drive map (tests that change KELVRA_HOME).
 void resetServices();
 
-}  // namespace ventrix::app
+}  // namespace kelvra::ventrix::frontend::app

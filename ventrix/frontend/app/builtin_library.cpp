@@ -13,7 +13,7 @@
 #include "ventrix/frontend/app/system_natives.h"
 #include "ventrix/frontend/app/window_types.h"
 
-namespace ventrix::app {
+namespace kelvra::ventrix::frontend::app {
 namespace {
 
 struct NumberConstant {
@@ -36,14 +36,14 @@ struct TypeName {
 };
 
 constexpr TypeName kTypeNames[] = {
-    {"button", kButtonType},  {"dialog", kDialogType},     {"movie_player", kMoviePlayerType},
-    {"number", kNumberType},  {"string", kStringType},     {"script", kScriptType},
-    {"slideshow", kSlideshowType}, {"file", kFileType},    {"registry", kRegistryType},
-    {"text", kTextType},
+    {"button", platform::kButtonType},  {"dialog", platform::kDialogType},     {"movie_player", platform::kMoviePlayerType},
+    {"number", platform::kNumberType},  {"string", platform::kStringType},     {"script", platform::kScriptType},
+    {"slideshow", platform::kSlideshowType}, {"file", platform::kFileType},    {"registry", platform::kRegistryType},
+    {"text", platform::kTextType},
 };
 
-RecordMakers& recordMakers() {
-    static RecordMakers makers;
+platform::RecordMakers& recordMakers() {
+    static platform::RecordMakers makers;
     return makers;
 }
 
@@ -57,17 +57,17 @@ void registerConstants(script::Registry& r) {
 
 }  // namespace
 
-void addOwnRecordMakers(RecordMakers& makers) {
-    makers.set(kNumberType, [] { return script::makeInstanceRecord<NumberRecord>(); });
-    makers.set(kStringType, [] { return script::makeInstanceRecord<StringRecord>(); });
-    makers.set(kScriptType, [] { return script::makeInstanceRecord<ScriptRecord>(); });
-    makers.set(kRegistryType, [] { return script::makeInstanceRecord<RegistryRecord>(); });
-    makers.set(kFileType, [] { return script::makeInstanceRecord<FileRecord>(); });
+void addOwnRecordMakers(platform::RecordMakers& makers) {
+    makers.set(platform::kNumberType, [] { return script::makeInstanceRecord<platform::NumberRecord>(); });
+    makers.set(platform::kStringType, [] { return script::makeInstanceRecord<platform::StringRecord>(); });
+    makers.set(platform::kScriptType, [] { return script::makeInstanceRecord<platform::ScriptRecord>(); });
+    makers.set(platform::kRegistryType, [] { return script::makeInstanceRecord<platform::RegistryRecord>(); });
+    makers.set(platform::kFileType, [] { return script::makeInstanceRecord<platform::FileRecord>(); });
 }
 
-void registerBuiltinLibrary(script::Registry& r, Platform& platform) {
-    setCurrentPlatform(&platform);
-    RecordMakers& makers = recordMakers();
+void registerBuiltinLibrary(script::Registry& r, platform::Platform& platform) {
+    platform::setCurrentPlatform(&platform);
+    platform::RecordMakers& makers = recordMakers();
     addOwnRecordMakers(makers);
 
     registerSystemObject(r);
@@ -91,4 +91,4 @@ void registerBuiltinLibrary(script::Registry& r, Platform& platform) {
     r.setObjectFactory([](std::int32_t typeCode) { return recordMakers().make(typeCode); });
 }
 
-}  // namespace ventrix::app
+}  // namespace kelvra::ventrix::frontend::app

@@ -8,7 +8,7 @@
 #include "ventrix/frontend/platform/platform.h"
 #include "ventrix/script/registry.h"
 
-namespace ventrix::app {
+namespace kelvra::ventrix::frontend::app {
 
 inline constexpr const char* kVersionText = "Ventrix Version 2.19";
 inline constexpr const char* kCopyrightText = "Copyright (c) 1997 the Ventrix developers. All rights reserved.";
@@ -17,10 +17,10 @@ inline constexpr int kMinorVersion = 19;
 
 // Registers everything into registry, installs the object factory, and
 // makes `platform` the one the natives use.
-void registerBuiltinLibrary(script::Registry& registry, Platform& platform);
+void registerBuiltinLibrary(script::Registry& registry, platform::Platform& platform);
 
 // The record makers of the library's own declarable types (number, string,
 // script, registry, file).
-void addOwnRecordMakers(RecordMakers& makers);
+void addOwnRecordMakers(platform::RecordMakers& makers);
 
-}  // namespace ventrix::app
+}  // namespace kelvra::ventrix::frontend::app

@@ -15,7 +15,7 @@
 #include "ventrix/frontend/windows/directory_creation.h"
 #include "ventrix/script/signature.h"
 
-namespace ventrix::app {
+namespace kelvra::ventrix::frontend::app {
 namespace {
 
 using script::CallRecord;
@@ -25,14 +25,14 @@ using script::ValueKind;
 // `readline` reads at most 127 characters into a buffer of 128 bytes.
 constexpr std::size_t kLineBytes = 128;
 
-std::FILE* streamOf(const FileRecord& f) { return reinterpret_cast<std::FILE*>(f.stream); }
+std::FILE* streamOf(const platform::FileRecord& f) { return reinterpret_cast<std::FILE*>(f.stream); }
 
 script::Value result(bool ok) { return script::fromNumber(ok ? 1 : 0); }
 
 script::Value openWith(CallRecord* record, const char* mode, bool makeFolders) {
-    auto& f = instanceOf<FileRecord>(record);
+    auto& f = platform::instanceOf<platform::FileRecord>(record);
     if (f.stream != 0) return result(false);
-    const std::string_view name = textArgument(record, 1);
+    const std::string_view name = platform::textArgument(record, 1);
     if (name.empty()) return result(false);
     const auto path = hostPath(name);
     // A folder opens for reading on this system but never on Windows.
@@ -50,18 +50,18 @@ script::Value nativeOpen(CallRecord* record) { return openWith(record, "r", fals
 script::Value nativeCreate(CallRecord* record) { return openWith(record, "w", true); }
 
 script::Value nativeClose(CallRecord* record) {
-    auto& f = instanceOf<FileRecord>(record);
+    auto& f = platform::instanceOf<platform::FileRecord>(record);
     if (f.stream != 0) std::fclose(streamOf(f));
     f.stream = 0;
     return 0;
 }
 
 script::Value nativeWritestr(CallRecord* record) {
-    const auto& f = instanceOf<FileRecord>(record);
+    const auto& f = platform::instanceOf<platform::FileRecord>(record);
     if (f.stream == 0) return result(false);
     bool any = false;
     for (int i = 1; i < record->arg_count; ++i) {
-        if (std::fputs(textArgument(record, i), streamOf(f)) >= 0) any = true;
+        if (std::fputs(platform::textArgument(record, i), streamOf(f)) >= 0) any = true;
     }
     return result(any);
 }
@@ -87,7 +87,7 @@ std::size_t readTextLine(std::FILE* stream, char (&line)[kLineBytes]) {
 }
 
 script::Value nativeReadline(CallRecord* record) {
-    const auto& f = instanceOf<FileRecord>(record);
+    const auto& f = platform::instanceOf<platform::FileRecord>(record);
     if (f.stream == 0) return result(false);
     char line[kLineBytes];
     const std::size_t length = readTextLine(streamOf(f), line);
@@ -95,7 +95,7 @@ script::Value nativeReadline(CallRecord* record) {
         // End of file leaves the string as it was; only a read error fails.
         return result(!std::ferror(streamOf(f)));
     }
-    auto& s = objectArgument<StringRecord>(record, 1);
+    auto& s = platform::objectArgument<platform::StringRecord>(record, 1);
     s.reserve(kLineBytes);
     s.assign(std::string_view(line, length));
     return result(true);
@@ -104,14 +104,14 @@ script::Value nativeReadline(CallRecord* record) {
 }  // namespace
 
 void registerFileMethods(script::Registry& r) {
-    const auto oneText = make_signature(0, 1, {kArgString, script::kRestNone});
-    r.register_method(kFileType, "open", nativeOpen, ValueKind::number, oneText);
-    r.register_method(kFileType, "create", nativeCreate, ValueKind::number, oneText);
-    r.register_method(kFileType, "close", nativeClose, ValueKind::none, make_signature(0, 0, {script::kRestNone}));
-    r.register_method(kFileType, "writestr", nativeWritestr, ValueKind::number,
-                      make_signature(1, 1, {kArgString, script::kRestLikeLast}));
-    r.register_method(kFileType, "readline", nativeReadline, ValueKind::number,
-                      make_signature(0, 1, {kStringType, script::kRestNone}));
+    const auto oneText = make_signature(0, 1, {platform::kArgString, script::kRestNone});
+    r.register_method(platform::kFileType, "open", nativeOpen, ValueKind::number, oneText);
+    r.register_method(platform::kFileType, "create", nativeCreate, ValueKind::number, oneText);
+    r.register_method(platform::kFileType, "close", nativeClose, ValueKind::none, make_signature(0, 0, {script::kRestNone}));
+    r.register_method(platform::kFileType, "writestr", nativeWritestr, ValueKind::number,
+                      make_signature(1, 1, {platform::kArgString, script::kRestLikeLast}));
+    r.register_method(platform::kFileType, "readline", nativeReadline, ValueKind::number,
+                      make_signature(0, 1, {platform::kStringType, script::kRestNone}));
 }
 
-}  // namespace ventrix::app
+}  // namespace kelvra::ventrix::frontend::app

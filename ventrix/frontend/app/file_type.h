@@ -4,8 +4,8 @@
 
 #include "ventrix/script/registry.h"
 
-namespace ventrix::app {
+namespace kelvra::ventrix::frontend::app {
 
 void registerFileMethods(script::Registry& registry);
 
-}  // namespace ventrix::app
+}  // namespace kelvra::ventrix::frontend::app

@@ -7,7 +7,7 @@
 #include "ventrix/frontend/app/load_resource.h"
 #include "ventrix/frontend/app/program_runner.h"
 
-namespace ventrix::app {
+namespace kelvra::ventrix::frontend::app {
 
 HeadlessPlatform::HeadlessPlatform(std::ostream& out, HeadlessSettings settings)
     : m_run(out, settings.answers),
@@ -16,7 +16,7 @@ HeadlessPlatform::HeadlessPlatform(std::ostream& out, HeadlessSettings settings)
 
 int HeadlessPlatform::messageBox(std::string_view caption, std::string_view text, std::uint32_t) {
     m_run.printBox(caption, text);
-    return kBoxResultOk;
+    return platform::kBoxResultOk;
 }
 
 bool HeadlessPlatform::runProgram(std::string_view commandLine, int) {
@@ -32,4 +32,4 @@ std::vector<std::uint8_t> HeadlessPlatform::loadResource(std::string_view name, 
     return std::move(loaded.bytes);
 }
 
-}  // namespace ventrix::app
+}  // namespace kelvra::ventrix::frontend::app

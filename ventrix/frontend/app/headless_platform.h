@@ -13,7 +13,7 @@
 #include "ventrix/frontend/platform/scripted_run.h"
 #include "ventrix/frontend/windows/headless_windows.h"
 
-namespace ventrix::app {
+namespace kelvra::ventrix::frontend::app {
 
 struct HeadlessSettings {
     std::vector<std::string> answers;
@@ -21,13 +21,13 @@ struct HeadlessSettings {
     bool allowRemoteScripts = false;
 };
 
-class HeadlessPlatform final : public Platform {
+class HeadlessPlatform final : public platform::Platform {
 public:
     HeadlessPlatform(std::ostream& out, HeadlessSettings settings);
 
     int messageBox(std::string_view caption, std::string_view text, std::uint32_t flags) override;
     windows::WindowBackend& windowBackend() override { return m_windows; }
-    ScriptedRun* scriptedRun() override { return &m_run; }
+    platform::ScriptedRun* scriptedRun() override { return &m_run; }
     bool runProgram(std::string_view commandLine, int showState) override;
     bool allowExec() const override { return m_allowExec; }
     bool allowRemoteScripts() const override { return m_allowRemoteScripts; }
@@ -36,11 +36,11 @@ public:
     std::vector<std::uint8_t> loadResource(std::string_view name, bool* cameFromHttp) override;
 
 private:
-    ScriptedRun m_run;
+    platform::ScriptedRun m_run;
     windows::HeadlessWindows m_windows{m_run, movieOpens};
     bool m_allowExec;
     bool m_allowRemoteScripts;
     bool m_debugMode = false;
 };
 
-}  // namespace ventrix::app
+}  // namespace kelvra::ventrix::frontend::app

@@ -11,7 +11,7 @@
 #include "ventrix/frontend/app/app_services.h"
 #include "ventrix/frontend/http_fetch.h"
 
-namespace ventrix::app {
+namespace kelvra::ventrix::frontend::app {
 namespace {
 
 constexpr std::string_view kHttpPrefix = "http://";
@@ -67,4 +67,4 @@ LoadedResource load_resource(std::string_view name) {
     return loaded;
 }
 
-}  // namespace ventrix::app
+}  // namespace kelvra::ventrix::frontend::app

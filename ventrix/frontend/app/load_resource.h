@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace ventrix::app {
+namespace kelvra::ventrix::frontend::app {
 
 enum class ResourceSource { kNone, kFile, kArchive, kHttp };
 
@@ -20,4 +20,4 @@ struct LoadedResource {
 // The size is bytes.size(); 0 means failure, an empty file included.
 LoadedResource load_resource(std::string_view name);
 
-}  // namespace ventrix::app
+}  // namespace kelvra::ventrix::frontend::app

@@ -20,7 +20,7 @@
 namespace {
 
 // --reg-import then --reg-export, on the user's store; exit code.
-int runRegistryTransfer(const ventrix::app::ProgramOptions& options) {
+int runRegistryTransfer(const kelvra::ventrix::frontend::app::ProgramOptions& options) {
     auto store = kelvra::registry::Store::openDefault();
     if (!store) {
         std::cerr << "ventrix: " << store.error().message << '\n';
@@ -46,26 +46,26 @@ int runRegistryTransfer(const ventrix::app::ProgramOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    auto options = ventrix::app::parseProgramOptions(std::vector<std::string>(argv + 1, argv + argc));
+    auto options = kelvra::ventrix::frontend::app::parseProgramOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (!options) {
         std::cerr << "ventrix: " << options.error().message << '\n';
         return 2;
     }
     if (options->help) {
-        std::cout << ventrix::app::kUsageText
+        std::cout << kelvra::ventrix::frontend::app::kUsageText
                   << "\nOptions of this system: --headless, --answer TEXT, --snapshot DIR, --allow-exec,\n"
                      "--allow-remote-scripts, --check, --disc DIR, --reg-import FILE, --reg-export FILE,\n"
                      "--help, --version\n";
         return 0;
     }
     if (options->version) {
-        std::cout << ventrix::app::kVersionText << '\n';
+        std::cout << kelvra::ventrix::frontend::app::kVersionText << '\n';
         return 0;
     }
     if (options->regImport || options->regExport) return runRegistryTransfer(*options);
     if (!options->headless && !options->check) {
 #if KELVRA_VENTRIX_WINDOWS
-        if (ventrix::qt::displayAvailable()) return ventrix::qt::runWindowed(*options, argc, argv);
+        if (kelvra::ventrix::frontend::qt::displayAvailable()) return kelvra::ventrix::frontend::qt::runWindowed(*options, argc, argv);
         std::cerr << "ventrix: no display to show windows on; run with --headless for the transcript\n";
 #else
         std::cerr << "ventrix: this build has no windows; run with --headless for the transcript\n";
@@ -73,10 +73,10 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    ventrix::app::HeadlessSettings settings;
+    kelvra::ventrix::frontend::app::HeadlessSettings settings;
     settings.answers = options->answers;
     settings.allowExec = options->allowExec;
     settings.allowRemoteScripts = options->allowRemoteScripts;
-    ventrix::app::HeadlessPlatform platform(std::cout, std::move(settings));
-    return ventrix::app::runVentrix(*options, platform);
+    kelvra::ventrix::frontend::app::HeadlessPlatform platform(std::cout, std::move(settings));
+    return kelvra::ventrix::frontend::app::runVentrix(*options, platform);
 }

@@ -7,7 +7,7 @@
 
 #include "ventrix/frontend/app/app_services.h"
 
-namespace ventrix::app {
+namespace kelvra::ventrix::frontend::app {
 
 bool movieOpens(std::string_view name) {
     if (name.empty()) return false;
@@ -17,4 +17,4 @@ bool movieOpens(std::string_view name) {
     return std::memcmp(head.data(), "RIFF", 4) == 0 && std::memcmp(head.data() + 8, "AVI ", 4) == 0;
 }
 
-}  // namespace ventrix::app
+}  // namespace kelvra::ventrix::frontend::app

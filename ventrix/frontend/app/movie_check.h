@@ -5,8 +5,8 @@
 
 #include <string_view>
 
-namespace ventrix::app {
+namespace kelvra::ventrix::frontend::app {
 
 bool movieOpens(std::string_view name);
 
-}  // namespace ventrix::app
+}  // namespace kelvra::ventrix::frontend::app

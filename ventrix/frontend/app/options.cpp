@@ -4,7 +4,7 @@
 
 #include <cctype>
 
-namespace ventrix::app {
+namespace kelvra::ventrix::frontend::app {
 namespace {
 
 bool startsWith(std::string_view text, std::string_view prefix) {
@@ -83,4 +83,4 @@ TokenKind classifyToken(std::string_view token) {
     return TokenKind::kScript;
 }
 
-}  // namespace ventrix::app
+}  // namespace kelvra::ventrix::frontend::app

@@ -12,7 +12,7 @@
 
 #include "common/base/result.h"
 
-namespace ventrix::app {
+namespace kelvra::ventrix::frontend::app {
 
 struct ProgramOptions {
     std::vector<std::string> tokens;           // original tokens, in order
@@ -41,4 +41,4 @@ TokenKind classifyToken(std::string_view token);
 // of the last name (after the last "\" or "/"), dot included; empty without one.
 std::string_view splitExtension(std::string_view path);
 
-}  // namespace ventrix::app
+}  // namespace kelvra::ventrix::frontend::app

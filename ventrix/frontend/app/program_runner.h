@@ -12,7 +12,7 @@
 
 #include "ventrix/frontend/platform/platform.h"
 
-namespace ventrix::app {
+namespace kelvra::ventrix::frontend::app {
 
 inline constexpr std::string_view kProgramBoxCaption = "Ventrix";
 
@@ -20,6 +20,6 @@ inline constexpr std::string_view kProgramBoxCaption = "Ventrix";
 std::string wineMissingText(std::string_view commandLine);
 
 // True when the program started.
-bool runScriptProgram(Platform& platform, std::string_view commandLine);
+bool runScriptProgram(platform::Platform& platform, std::string_view commandLine);
 
-}  // namespace ventrix::app
+}  // namespace kelvra::ventrix::frontend::app

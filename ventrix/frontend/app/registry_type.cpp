@@ -11,7 +11,7 @@
 #include "ventrix/frontend/platform/records.h"
 #include "ventrix/script/signature.h"
 
-namespace ventrix::app {
+namespace kelvra::ventrix::frontend::app {
 namespace {
 
 using script::CallRecord;
@@ -19,9 +19,9 @@ using script::make_signature;
 using script::ValueKind;
 namespace reg = kelvra::registry;
 
-reg::HKEY keyOf(const RegistryRecord& r) { return static_cast<reg::HKEY>(r.key); }
+reg::HKEY keyOf(const platform::RegistryRecord& r) { return static_cast<reg::HKEY>(r.key); }
 
-void closeKey(RegistryRecord& r) {
+void closeKey(platform::RegistryRecord& r) {
     if (r.key == 0) return;
     if (reg::Store* store = registryStore()) store->closeKey(keyOf(r));
     r.key = 0;
@@ -33,11 +33,11 @@ script::Value result(bool ok) { return script::fromNumber(ok ? 1 : 0); }
 // creates under HKEY_LOCAL_MACHINE at the path in argument 1.
 template <typename Reach>
 script::Value takeKey(CallRecord* record, Reach reach) {
-    auto& r = instanceOf<RegistryRecord>(record);
+    auto& r = platform::instanceOf<platform::RegistryRecord>(record);
     closeKey(r);
     reg::Store* store = registryStore();
     reg::HKEY key = 0;
-    if (store == nullptr || reach(*store, textArgument(record, 1), &key) != reg::ERROR_SUCCESS) return result(false);
+    if (store == nullptr || reach(*store, platform::textArgument(record, 1), &key) != reg::ERROR_SUCCESS) return result(false);
     r.key = static_cast<script::Value>(key);
     return result(true);
 }
@@ -55,39 +55,39 @@ script::Value nativeCreate(CallRecord* record) {
 }
 
 script::Value nativeClose(CallRecord* record) {
-    closeKey(instanceOf<RegistryRecord>(record));
+    closeKey(platform::instanceOf<platform::RegistryRecord>(record));
     return 0;
 }
 
 // The store, when the object has a key open.
-reg::Store* openStore(const RegistryRecord& r) { return r.key == 0 ? nullptr : registryStore(); }
+reg::Store* openStore(const platform::RegistryRecord& r) { return r.key == 0 ? nullptr : registryStore(); }
 
 script::Value nativeGetString(CallRecord* record) {
-    const auto& r = instanceOf<RegistryRecord>(record);
+    const auto& r = platform::instanceOf<platform::RegistryRecord>(record);
     reg::Store* store = openStore(r);
     reg::ValueData value;
-    if (store == nullptr || store->queryValue(keyOf(r), textArgument(record, 1), &value) != reg::ERROR_SUCCESS ||
+    if (store == nullptr || store->queryValue(keyOf(r), platform::textArgument(record, 1), &value) != reg::ERROR_SUCCESS ||
         value.type != reg::REG_SZ)
         return result(false);
     std::string text(value.bytes.begin(), value.bytes.end());
     if (const auto end = text.find('\0'); end != std::string::npos) text.resize(end);
-    objectArgument<StringRecord>(record, 2).assign(text);
+    platform::objectArgument<platform::StringRecord>(record, 2).assign(text);
     return result(true);
 }
 
 script::Value nativeSetString(CallRecord* record) {
-    const auto& r = instanceOf<RegistryRecord>(record);
+    const auto& r = platform::instanceOf<platform::RegistryRecord>(record);
     reg::Store* store = openStore(r);
-    return result(store != nullptr && store->setString(keyOf(r), textArgument(record, 1),
-                                                       textArgument(record, 2)) == reg::ERROR_SUCCESS);
+    return result(store != nullptr && store->setString(keyOf(r), platform::textArgument(record, 1),
+                                                       platform::textArgument(record, 2)) == reg::ERROR_SUCCESS);
 }
 
 script::Value nativeGetNumber(CallRecord* record) {
-    const auto& r = instanceOf<RegistryRecord>(record);
+    const auto& r = platform::instanceOf<platform::RegistryRecord>(record);
     reg::Store* store = openStore(r);
     reg::ValueData value;
     // A value of any other type, or of another size, reads as 0 like a missing one.
-    if (store == nullptr || store->queryValue(keyOf(r), textArgument(record, 1), &value) != reg::ERROR_SUCCESS ||
+    if (store == nullptr || store->queryValue(keyOf(r), platform::textArgument(record, 1), &value) != reg::ERROR_SUCCESS ||
         value.type != reg::REG_DWORD || value.bytes.size() != 4)
         return script::fromNumber(0);
     const std::uint32_t number = static_cast<std::uint32_t>(value.bytes[0]) |
@@ -98,28 +98,28 @@ script::Value nativeGetNumber(CallRecord* record) {
 }
 
 script::Value nativeSetNumber(CallRecord* record) {
-    const auto& r = instanceOf<RegistryRecord>(record);
+    const auto& r = platform::instanceOf<platform::RegistryRecord>(record);
     reg::Store* store = openStore(r);
-    const auto number = static_cast<std::uint32_t>(numberArgument(record, 2));
+    const auto number = static_cast<std::uint32_t>(platform::numberArgument(record, 2));
     return result(store != nullptr &&
-                  store->setDword(keyOf(r), textArgument(record, 1), number) == reg::ERROR_SUCCESS);
+                  store->setDword(keyOf(r), platform::textArgument(record, 1), number) == reg::ERROR_SUCCESS);
 }
 
 }  // namespace
 
 void registerRegistryMethods(script::Registry& r) {
-    const auto oneText = make_signature(0, 1, {kArgString, script::kRestNone});
+    const auto oneText = make_signature(0, 1, {platform::kArgString, script::kRestNone});
     const auto nothing = make_signature(0, 0, {script::kRestNone});
-    r.register_method(kRegistryType, "open", nativeOpen, ValueKind::number, oneText);
-    r.register_method(kRegistryType, "create", nativeCreate, ValueKind::number, oneText);
-    r.register_method(kRegistryType, "close", nativeClose, ValueKind::none, nothing);
-    r.register_method(kRegistryType, "get_string", nativeGetString, ValueKind::number,
-                      make_signature(0, 2, {kArgString, kStringType, script::kRestNone}));
-    r.register_method(kRegistryType, "set_string", nativeSetString, ValueKind::number,
-                      make_signature(0, 2, {kArgString, kArgString, script::kRestNone}));
-    r.register_method(kRegistryType, "get_number", nativeGetNumber, ValueKind::number, oneText);
-    r.register_method(kRegistryType, "set_number", nativeSetNumber, ValueKind::number,
-                      make_signature(0, 2, {kArgString, kArgNumber, script::kRestNone}));
+    r.register_method(platform::kRegistryType, "open", nativeOpen, ValueKind::number, oneText);
+    r.register_method(platform::kRegistryType, "create", nativeCreate, ValueKind::number, oneText);
+    r.register_method(platform::kRegistryType, "close", nativeClose, ValueKind::none, nothing);
+    r.register_method(platform::kRegistryType, "get_string", nativeGetString, ValueKind::number,
+                      make_signature(0, 2, {platform::kArgString, platform::kStringType, script::kRestNone}));
+    r.register_method(platform::kRegistryType, "set_string", nativeSetString, ValueKind::number,
+                      make_signature(0, 2, {platform::kArgString, platform::kArgString, script::kRestNone}));
+    r.register_method(platform::kRegistryType, "get_number", nativeGetNumber, ValueKind::number, oneText);
+    r.register_method(platform::kRegistryType, "set_number", nativeSetNumber, ValueKind::number,
+                      make_signature(0, 2, {platform::kArgString, platform::kArgNumber, script::kRestNone}));
 }
 
-}  // namespace ventrix::app
+}  // namespace kelvra::ventrix::frontend::app

@@ -5,8 +5,8 @@
 
 #include "ventrix/script/registry.h"
 
-namespace ventrix::app {
+namespace kelvra::ventrix::frontend::app {
 
 void registerRegistryMethods(script::Registry& registry);
 
-}  // namespace ventrix::app
+}  // namespace kelvra::ventrix::frontend::app

@@ -13,7 +13,7 @@
 #include "ventrix/script/message_log.h"
 #include "ventrix/script/signature.h"
 
-namespace ventrix::app {
+namespace kelvra::ventrix::frontend::app {
 namespace {
 
 using script::CallRecord;
@@ -21,13 +21,13 @@ using script::make_signature;
 using script::ValueKind;
 
 script::Value nativeRead(CallRecord* record) {
-    auto& s = instanceOf<ScriptRecord>(record);
+    auto& s = platform::instanceOf<platform::ScriptRecord>(record);
     // Compiled code lives until the process ends (a running script may be
     // the one being replaced), so dropping `owned` frees nothing.
     s.owned = 0;
-    const char* name = textArgument(record, 1);
+    const char* name = platform::textArgument(record, 1);
     bool fromHttp = false;
-    const auto bytes = currentPlatform().loadResource(name, &fromHttp);
+    const auto bytes = platform::currentPlatform().loadResource(name, &fromHttp);
     const script::CodeList* list = bytes.empty() ? nullptr : compileResource(name, bytes, fromHttp);
     if (list != nullptr) {
         s.owned = script::listValue(list);
@@ -39,7 +39,7 @@ script::Value nativeRead(CallRecord* record) {
 }
 
 script::Value nativeRun(CallRecord* record) {
-    const script::CodeList* list = script::valueList(instanceOf<ScriptRecord>(record).value);
+    const script::CodeList* list = script::valueList(platform::instanceOf<platform::ScriptRecord>(record).value);
     if (list != nullptr) script::run(list);
     return 0;
 }
@@ -53,7 +53,7 @@ std::string remoteScriptRefusal(std::string_view name) {
 
 const script::CodeList* compileResource(const char* name, const std::vector<std::uint8_t>& bytes,
                                         bool cameFromHttp) {
-    if (cameFromHttp && !currentPlatform().allowRemoteScripts()) {
+    if (cameFromHttp && !platform::currentPlatform().allowRemoteScripts()) {
         script::MessageLog& log = script::programMessageLog();
         log.reset();
         log.report_error(remoteScriptRefusal(name), script::ScanPosition{0, name, ""});
@@ -63,17 +63,17 @@ const script::CodeList* compileResource(const char* name, const std::vector<std:
 }
 
 void registerNumberProperties(script::Registry& r) {
-    r.register_property(kNumberType, "value", ValueKind::number, offsetof(NumberRecord, value));
+    r.register_property(platform::kNumberType, "value", ValueKind::number, offsetof(platform::NumberRecord, value));
 }
 
 void registerScriptProperties(script::Registry& r) {
-    r.register_property(kScriptType, "value", ValueKind::script, offsetof(ScriptRecord, value));
+    r.register_property(platform::kScriptType, "value", ValueKind::script, offsetof(platform::ScriptRecord, value));
 }
 
 void registerScriptMethods(script::Registry& r) {
-    r.register_method(kScriptType, "read", nativeRead, ValueKind::script,
-                      make_signature(0, 1, {kArgString, script::kRestNone}));
-    r.register_method(kScriptType, "run", nativeRun, ValueKind::none, make_signature(0, 0, {script::kRestNone}));
+    r.register_method(platform::kScriptType, "read", nativeRead, ValueKind::script,
+                      make_signature(0, 1, {platform::kArgString, script::kRestNone}));
+    r.register_method(platform::kScriptType, "run", nativeRun, ValueKind::none, make_signature(0, 0, {script::kRestNone}));
 }
 
-}  // namespace ventrix::app
+}  // namespace kelvra::ventrix::frontend::app

@@ -10,7 +10,7 @@
 
 #include "ventrix/script/registry.h"
 
-namespace ventrix::app {
+namespace kelvra::ventrix::frontend::app {
 
 void registerNumberProperties(script::Registry& registry);
 void registerScriptProperties(script::Registry& registry);
@@ -25,4 +25,4 @@ const script::CodeList* compileResource(const char* name, const std::vector<std:
 // The line the message log gets for a remote script that was not allowed.
 std::string remoteScriptRefusal(std::string_view name);
 
-}  // namespace ventrix::app
+}  // namespace kelvra::ventrix::frontend::app

@@ -16,18 +16,18 @@
 #include "ventrix/script/machine.h"
 #include "ventrix/script/message_log.h"
 
-namespace ventrix::app {
+namespace kelvra::ventrix::frontend::app {
 namespace {
 
 class PlatformDiagnosticsBox final : public script::DiagnosticsBox {
 public:
-    explicit PlatformDiagnosticsBox(Platform& platform) : m_platform(platform) {}
+    explicit PlatformDiagnosticsBox(platform::Platform& platform) : m_platform(platform) {}
     void showInformation(std::string_view caption, std::string_view text) override {
-        m_platform.messageBox(caption, text, kBoxTaskModal | kBoxIconInformation);
+        m_platform.messageBox(caption, text, platform::kBoxTaskModal | platform::kBoxIconInformation);
     }
 
 private:
-    Platform& m_platform;
+    platform::Platform& m_platform;
 };
 
 struct TokenOutcome {
@@ -36,7 +36,7 @@ struct TokenOutcome {
 };
 
 // Archive names, like every file name, may differ from the file's in case.
-void addArchive(std::string_view name, const Platform& platform) {
+void addArchive(std::string_view name, const platform::Platform& platform) {
     std::error_code ec;
     const std::filesystem::path path = std::filesystem::exists(name, ec) ? std::filesystem::path(name) : hostPath(name);
     auto added = file::tree_add(path);
@@ -44,7 +44,7 @@ void addArchive(std::string_view name, const Platform& platform) {
         std::fprintf(stderr, "ventrix: %s\n", added.error().message.c_str());
 }
 
-TokenOutcome readTokens(const ProgramOptions& options, Platform& platform) {
+TokenOutcome readTokens(const ProgramOptions& options, platform::Platform& platform) {
     TokenOutcome outcome;
     for (const std::string& token : options.tokens) {
         switch (classifyToken(token)) {
@@ -64,7 +64,7 @@ TokenOutcome readTokens(const ProgramOptions& options, Platform& platform) {
 
 // "ventrix.tre" in the folder the disc starts from, spelled in any case as
 // CD names often are.
-void addDefaultArchive(const ProgramOptions& options, Platform& platform) {
+void addDefaultArchive(const ProgramOptions& options, platform::Platform& platform) {
     std::error_code ec;
     const auto folder = options.disc ? *options.disc : std::filesystem::current_path(ec);
     if (ec) return;
@@ -74,12 +74,12 @@ void addDefaultArchive(const ProgramOptions& options, Platform& platform) {
     }
 }
 
-void reportArchiveProblems(const Platform& platform) {
+void reportArchiveProblems(const platform::Platform& platform) {
     if (!platform.debugMode()) return;
     for (const auto& problem : file::tree_problems()) std::fprintf(stderr, "ventrix: %s\n", problem.c_str());
 }
 
-const script::CodeList* loadScript(const std::string& name, Platform& platform) {
+const script::CodeList* loadScript(const std::string& name, platform::Platform& platform) {
     bool fromHttp = false;
     const auto bytes = platform.loadResource(name, &fromHttp);
     if (bytes.empty()) return nullptr;
@@ -97,13 +97,13 @@ std::filesystem::path discFolder(const ProgramOptions& options) {
     return ec ? std::filesystem::current_path(ec) : self.parent_path();
 }
 
-int runVentrix(const ProgramOptions& options, Platform& platform) {
+int runVentrix(const ProgramOptions& options, platform::Platform& platform) {
     file::tree_close_all();
     platform.setDebugMode(false);
     const TokenOutcome outcome = readTokens(options, platform);
     if (outcome.help) {
         shutDown();
-        platform.messageBox(kUsageCaption, kUsageText, kBoxTaskModal | kBoxIconInformation);
+        platform.messageBox(kUsageCaption, kUsageText, platform::kBoxTaskModal | platform::kBoxIconInformation);
         return 0;
     }
     addDefaultArchive(options, platform);
@@ -119,7 +119,7 @@ int runVentrix(const ProgramOptions& options, Platform& platform) {
 
     const script::CodeList* program = loadScript(outcome.scriptName, platform);
     if (options.check) {
-        if (ScriptedRun* run = platform.scriptedRun())
+        if (platform::ScriptedRun* run = platform.scriptedRun())
             run->transcript() << script::programMessageLog().text() << std::flush;
         shutDown();
         return program != nullptr ? 0 : 1;
@@ -129,10 +129,10 @@ int runVentrix(const ProgramOptions& options, Platform& platform) {
     } else {
         PlatformDiagnosticsBox box(platform);
         script::show_diagnostics(script::programMessageLog(), box);
-        platform.messageBox(kLoadFailedCaption, kLoadFailedText, kBoxIconError);
+        platform.messageBox(kLoadFailedCaption, kLoadFailedText, platform::kBoxIconError);
     }
     shutDown();
     return 0;
 }
 
-}  // namespace ventrix::app
+}  // namespace kelvra::ventrix::frontend::app

@@ -10,7 +10,7 @@
 #include "ventrix/frontend/app/options.h"
 #include "ventrix/frontend/platform/platform.h"
 
-namespace ventrix::app {
+namespace kelvra::ventrix::frontend::app {
 
 inline constexpr const char* kUsageCaption = "About Ventrix...";
 inline constexpr const char* kUsageText =
@@ -32,6 +32,6 @@ inline constexpr const char* kLoadFailedCaption = "Ouch!";
 std::filesystem::path discFolder(const ProgramOptions& options);
 
 // Runs the whole start-up sequence on platform; the process exit code.
-int runVentrix(const ProgramOptions& options, Platform& platform);
+int runVentrix(const ProgramOptions& options, platform::Platform& platform);
 
-}  // namespace ventrix::app
+}  // namespace kelvra::ventrix::frontend::app

@@ -8,7 +8,7 @@
 #include "ventrix/frontend/platform/records.h"
 #include "ventrix/script/signature.h"
 
-namespace ventrix::app {
+namespace kelvra::ventrix::frontend::app {
 namespace {
 
 using script::CallRecord;
@@ -19,7 +19,7 @@ using script::ValueKind;
 constexpr std::size_t kExpandLimit = 259;
 constexpr int kMaxExpandArguments = 15;
 
-void appendPiece(StringRecord& s, std::string_view piece) {
+void appendPiece(platform::StringRecord& s, std::string_view piece) {
     const std::string_view current = s.text();
     const std::size_t size = current.size() + piece.size() + 1;
     char* fresh = new char[size];
@@ -27,29 +27,29 @@ void appendPiece(StringRecord& s, std::string_view piece) {
     std::memcpy(fresh + current.size(), piece.data(), piece.size());
     fresh[size - 1] = '\0';
     // Either piece may lie in the old buffer, and other fields may still show it.
-    retireText(s.buffer());
+    platform::retireText(s.buffer());
     s.data = reinterpret_cast<script::Value>(fresh);
     s.capacity = static_cast<script::Value>(size);
     s.value = s.data;
 }
 
 script::Value nativeConcat(CallRecord* record) {
-    auto& s = instanceOf<StringRecord>(record);
-    for (int i = 1; i < record->arg_count; ++i) appendPiece(s, textArgument(record, i));
+    auto& s = platform::instanceOf<platform::StringRecord>(record);
+    for (int i = 1; i < record->arg_count; ++i) appendPiece(s, platform::textArgument(record, i));
     return s.value;
 }
 
 script::Value nativeSearch(CallRecord* record) {
-    const std::string_view text = instanceOf<StringRecord>(record).text();
-    const auto at = text.find(textArgument(record, 1));
+    const std::string_view text = platform::instanceOf<platform::StringRecord>(record).text();
+    const auto at = text.find(platform::textArgument(record, 1));
     return script::fromNumber(at == std::string_view::npos ? -1 : static_cast<std::int32_t>(at));
 }
 
 script::Value nativeExpand(CallRecord* record) {
-    auto& s = instanceOf<StringRecord>(record);
+    auto& s = platform::instanceOf<platform::StringRecord>(record);
     std::vector<std::string_view> arguments;
     for (int i = 1; i < record->arg_count && i <= kMaxExpandArguments; ++i)
-        arguments.emplace_back(textArgument(record, i));
+        arguments.emplace_back(platform::textArgument(record, i));
     s.assign(expandMarkers(s.text(), arguments));
     return 0;
 }
@@ -73,15 +73,15 @@ std::string expandMarkers(std::string_view pattern, const std::vector<std::strin
 }
 
 void registerStringProperties(script::Registry& r) {
-    r.register_property(kStringType, "value", ValueKind::string, offsetof(StringRecord, value));
+    r.register_property(platform::kStringType, "value", ValueKind::string, offsetof(platform::StringRecord, value));
 }
 
 void registerStringMethods(script::Registry& r) {
-    const auto oneOrMoreTexts = make_signature(1, 1, {kArgString, script::kRestLikeLast});
-    r.register_method(kStringType, "concat", nativeConcat, ValueKind::string, oneOrMoreTexts);
-    r.register_method(kStringType, "search", nativeSearch, ValueKind::number,
-                      make_signature(0, 1, {kArgString, script::kRestNone}));
-    r.register_method(kStringType, "expand", nativeExpand, ValueKind::none, oneOrMoreTexts);
+    const auto oneOrMoreTexts = make_signature(1, 1, {platform::kArgString, script::kRestLikeLast});
+    r.register_method(platform::kStringType, "concat", nativeConcat, ValueKind::string, oneOrMoreTexts);
+    r.register_method(platform::kStringType, "search", nativeSearch, ValueKind::number,
+                      make_signature(0, 1, {platform::kArgString, script::kRestNone}));
+    r.register_method(platform::kStringType, "expand", nativeExpand, ValueKind::none, oneOrMoreTexts);
 }
 
-}  // namespace ventrix::app
+}  // namespace kelvra::ventrix::frontend::app

@@ -8,7 +8,7 @@
 
 #include "ventrix/script/registry.h"
 
-namespace ventrix::app {
+namespace kelvra::ventrix::frontend::app {
 
 // The text `expand` makes of `pattern` with `arguments` (at most 15 count):
 // "%d" for d from 1 to 9 becomes argument d, or nothing when there are fewer;
@@ -18,4 +18,4 @@ std::string expandMarkers(std::string_view pattern, const std::vector<std::strin
 void registerStringProperties(script::Registry& registry);
 void registerStringMethods(script::Registry& registry);
 
-}  // namespace ventrix::app
+}  // namespace kelvra::ventrix::frontend::app

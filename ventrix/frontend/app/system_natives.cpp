@@ -21,7 +21,7 @@
 #include "ventrix/script/machine.h"
 #include "ventrix/script/signature.h"
 
-namespace ventrix::app {
+namespace kelvra::ventrix::frontend::app {
 namespace {
 
 using script::CallRecord;
@@ -32,8 +32,8 @@ namespace reg = kelvra::registry;
 // `remove` and `play` read their command line into an 80-byte buffer.
 constexpr std::size_t kInstallCommandBytes = 80;
 
-SystemRecord& systemRecord() {
-    static SystemRecord record;
+platform::SystemRecord& systemRecord() {
+    static platform::SystemRecord record;
     return record;
 }
 
@@ -63,19 +63,19 @@ std::optional<std::string> installCommand(std::string_view parent, std::string_v
 }
 
 script::Value nativeExec(CallRecord* record) {
-    const int state = record->arg_count > 1 ? numberArgument(record, 1) : kShowNormal;
-    currentPlatform().runProgram(textArgument(record, 0), state);
+    const int state = record->arg_count > 1 ? platform::numberArgument(record, 1) : platform::kShowNormal;
+    platform::currentPlatform().runProgram(platform::textArgument(record, 0), state);
     return 0;
 }
 
 script::Value nativeRemove(CallRecord*) {
     if (auto command = installCommand(kUninstallKey, "UnInstallString"))
-        currentPlatform().runProgram(*command, kShowNormal);
+        platform::currentPlatform().runProgram(*command, platform::kShowNormal);
     return 0;
 }
 
 script::Value nativePlay(CallRecord*) {
-    if (auto command = installCommand(kAppPathsKey, "")) currentPlatform().runProgram(*command, kShowNormal);
+    if (auto command = installCommand(kAppPathsKey, "")) platform::currentPlatform().runProgram(*command, platform::kShowNormal);
     return 0;
 }
 
@@ -85,8 +85,8 @@ script::Value nativeExit(CallRecord* record) {
 }
 
 script::Value nativeMessage(CallRecord* record) {
-    currentPlatform().messageBox(textArgument(record, 1), textArgument(record, 0),
-                                 kBoxIconInformation);
+    platform::currentPlatform().messageBox(platform::textArgument(record, 1), platform::textArgument(record, 0),
+                                 platform::kBoxIconInformation);
     return 0;
 }
 
@@ -97,14 +97,14 @@ script::Value nativeRemoveKeys(CallRecord* record) {
     for (int i = 0; i < record->arg_count; ++i) {
         // An empty name would be HKEY_LOCAL_MACHINE itself, which the store
         // never deletes; it deletes nothing and does not count.
-        const std::string_view name = textArgument(record, i);
+        const std::string_view name = platform::textArgument(record, i);
         if (!name.empty() && store->deleteTree(reg::HKEY_LOCAL_MACHINE, name) == reg::ERROR_SUCCESS) ++deleted;
     }
     return script::fromNumber(deleted);
 }
 
 script::Value nativeSetDir(CallRecord* record) {
-    const std::string_view text = textArgument(record, 0);
+    const std::string_view text = platform::textArgument(record, 0);
     if (text.empty()) return script::fromNumber(0);
     std::error_code ec;
     std::filesystem::current_path(hostPath(text), ec);
@@ -115,19 +115,19 @@ script::Value nativeGetDir(CallRecord* record) {
     std::error_code ec;
     const auto here = std::filesystem::current_path(ec);
     if (ec) return script::fromNumber(0);
-    objectArgument<StringRecord>(record, 0).assign(scriptFolderText(here));
+    platform::objectArgument<platform::StringRecord>(record, 0).assign(scriptFolderText(here));
     return script::fromNumber(1);
 }
 
 script::Value nativeGetWinDir(CallRecord* record) {
     std::string text(kelvra::dosdrive::kWindowsDirectory);
     text.push_back('\\');
-    objectArgument<StringRecord>(record, 0).assign(text);
+    platform::objectArgument<platform::StringRecord>(record, 0).assign(text);
     return script::fromNumber(1);
 }
 
 script::Value nativeColorDepth(CallRecord*) {
-    return script::fromNumber(currentPlatform().colorDepth());
+    return script::fromNumber(platform::currentPlatform().colorDepth());
 }
 
 script::Value nativeLanguage(CallRecord*) {
@@ -136,11 +136,11 @@ script::Value nativeLanguage(CallRecord*) {
 
 script::Value nativeAddArchives(CallRecord* record) {
     for (int i = 0; i < record->arg_count; ++i) {
-        const std::string_view name = textArgument(record, i);
+        const std::string_view name = platform::textArgument(record, i);
         std::error_code ec;
         const auto path = std::filesystem::exists(name, ec) ? std::filesystem::path(name) : hostPath(name);
         auto added = file::tree_add(path);
-        if (!added && currentPlatform().debugMode())
+        if (!added && platform::currentPlatform().debugMode())
             std::fprintf(stderr, "ventrix: archive %s not added: %s\n", std::string(name).c_str(),
                          added.error().message.c_str());
     }
@@ -196,18 +196,18 @@ std::string userLocale() {
 
 void registerSystemRoutinesBeforeWindows(script::Registry& r) {
     r.register_routine("exec", nativeExec, ValueKind::none,
-                       make_signature(1, 1, {kArgString, kArgNumber, script::kRestNone}));
+                       make_signature(1, 1, {platform::kArgString, platform::kArgNumber, script::kRestNone}));
     r.register_routine("remove", nativeRemove, ValueKind::none, make_signature(0, 0, {script::kRestNone}));
     r.register_routine("play", nativePlay, ValueKind::none, make_signature(0, 0, {script::kRestNone}));
     r.register_routine("exit", nativeExit, ValueKind::none, make_signature(0, 0, {script::kRestNone}));
     r.register_routine("message", nativeMessage, ValueKind::none,
-                       make_signature(0, 2, {kArgString, kArgString, script::kRestNone}));
+                       make_signature(0, 2, {platform::kArgString, platform::kArgString, script::kRestNone}));
     r.register_routine("remove_keys", nativeRemoveKeys, ValueKind::number,
-                       make_signature(1, 1, {kArgString, script::kRestLikeLast}));
+                       make_signature(1, 1, {platform::kArgString, script::kRestLikeLast}));
     r.register_routine("set_dir", nativeSetDir, ValueKind::number,
-                       make_signature(0, 1, {kArgString, script::kRestNone}));
+                       make_signature(0, 1, {platform::kArgString, script::kRestNone}));
     r.register_routine("get_dir", nativeGetDir, ValueKind::number,
-                       make_signature(0, 1, {kStringType, script::kRestNone}));
+                       make_signature(0, 1, {platform::kStringType, script::kRestNone}));
 }
 
 void registerSystemRoutinesAfterWindows(script::Registry& r) {
@@ -215,19 +215,19 @@ void registerSystemRoutinesAfterWindows(script::Registry& r) {
                        make_signature(0, 0, {script::kRestNone}));
     r.register_routine("language", nativeLanguage, ValueKind::number, make_signature(0, 0, {script::kRestNone}));
     r.register_routine("get_win_dir", nativeGetWinDir, ValueKind::number,
-                       make_signature(0, 1, {kStringType, script::kRestNone}));
+                       make_signature(0, 1, {platform::kStringType, script::kRestNone}));
     r.register_routine("add_archives", nativeAddArchives, ValueKind::none,
-                       make_signature(1, 1, {kArgString, script::kRestLikeLast}));
+                       make_signature(1, 1, {platform::kArgString, script::kRestLikeLast}));
 }
 
 void registerSystemObject(script::Registry& r) {
-    r.register_object(kSystemType, "system", &systemRecord());
-    r.register_property(kSystemType, "install_key", ValueKind::string, offsetof(SystemRecord, install_key));
+    r.register_object(platform::kSystemType, "system", &systemRecord());
+    r.register_property(platform::kSystemType, "install_key", ValueKind::string, offsetof(platform::SystemRecord, install_key));
 }
 
 void registerSystemMethods(script::Registry& r) {
-    r.register_method(kSystemType, "version", nativeVersion, ValueKind::string,
+    r.register_method(platform::kSystemType, "version", nativeVersion, ValueKind::string,
                       make_signature(0, 0, {script::kRestNone}));
 }
 
-}  // namespace ventrix::app
+}  // namespace kelvra::ventrix::frontend::app

@@ -9,7 +9,7 @@
 
 #include "ventrix/script/registry.h"
 
-namespace ventrix::app {
+namespace kelvra::ventrix::frontend::app {
 
 // The Windows version presented to scripts: Windows 95's numbers, the
 // platform the suite was made for.
@@ -31,4 +31,4 @@ void registerSystemRoutinesAfterWindows(script::Registry& registry);   // color_
 void registerSystemObject(script::Registry& registry);                 // "system" and its property
 void registerSystemMethods(script::Registry& registry);                // version
 
-}  // namespace ventrix::app
+}  // namespace kelvra::ventrix::frontend::app

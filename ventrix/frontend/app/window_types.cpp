@@ -3,10 +3,10 @@
 
 #include "ventrix/frontend/windows/register_windows.h"
 
-namespace ventrix::app {
+namespace kelvra::ventrix::frontend::app {
 
-void registerWindowCatalogue(script::Registry& registry, Platform& platform, RecordMakers& makers) {
+void registerWindowCatalogue(script::Registry& registry, platform::Platform& platform, platform::RecordMakers& makers) {
     windows::registerWindowTypes(registry, platform, makers);
 }
 
-}  // namespace ventrix::app
+}  // namespace kelvra::ventrix::frontend::app

@@ -7,8 +7,8 @@
 #include "ventrix/frontend/platform/platform.h"
 #include "ventrix/script/registry.h"
 
-namespace ventrix::app {
+namespace kelvra::ventrix::frontend::app {
 
-void registerWindowCatalogue(script::Registry& registry, Platform& platform, RecordMakers& makers);
+void registerWindowCatalogue(script::Registry& registry, platform::Platform& platform, platform::RecordMakers& makers);
 
-}  // namespace ventrix::app
+}  // namespace kelvra::ventrix::frontend::app

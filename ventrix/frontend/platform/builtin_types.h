@@ -19,7 +19,7 @@
 #include "ventrix/script/registry.h"
 #include "ventrix/script/value.h"
 
-namespace ventrix::app {
+namespace kelvra::ventrix::frontend::platform {
 
 inline constexpr std::int32_t kSystemType = 100;
 inline constexpr std::int32_t kDialogType = 101;
@@ -105,4 +105,4 @@ private:
     std::array<Maker, kLastDeclarableType - kFirstDeclarableType + 1> m_makers{};
 };
 
-}  // namespace ventrix::app
+}  // namespace kelvra::ventrix::frontend::platform

@@ -12,11 +12,11 @@
 
 #include "ventrix/frontend/platform/scripted_run.h"
 
-namespace ventrix::windows {
+namespace kelvra::ventrix::frontend::windows {
 class WindowBackend;
 }
 
-namespace ventrix::app {
+namespace kelvra::ventrix::frontend::platform {
 
 // Message box flags, the values Windows gives them, so call sites read as
 // the original calls did. A box shows at most one icon.
@@ -89,4 +89,4 @@ inline Platform* g_currentPlatform = nullptr;
 inline Platform& currentPlatform() { return *g_currentPlatform; }
 inline void setCurrentPlatform(Platform* platform) { g_currentPlatform = platform; }
 
-}  // namespace ventrix::app
+}  // namespace kelvra::ventrix::frontend::platform

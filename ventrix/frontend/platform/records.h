@@ -15,7 +15,7 @@
 #include "ventrix/script/code_list.h"
 #include "ventrix/script/value.h"
 
-namespace ventrix::app {
+namespace kelvra::ventrix::frontend::platform {
 
 using script::Value;
 
@@ -109,4 +109,4 @@ struct FileRecord {
     Value stream = 0;
 };
 
-}  // namespace ventrix::app
+}  // namespace kelvra::ventrix::frontend::platform

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-namespace ventrix::app {
+namespace kelvra::ventrix::frontend::platform {
 
 class ScriptedRun {
 public:
@@ -45,4 +45,4 @@ private:
     std::deque<std::string> m_answers;
 };
 
-}  // namespace ventrix::app
+}  // namespace kelvra::ventrix::frontend::platform

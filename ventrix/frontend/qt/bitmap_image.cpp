@@ -3,7 +3,7 @@
 #include "ventrix/frontend/qt/bitmap_image.h"
 
 
-namespace ventrix::qt {
+namespace kelvra::ventrix::frontend::qt {
 namespace {
 
 const QColor kHighlight(255, 255, 255);
@@ -60,4 +60,4 @@ void paintBitmapControl(QPainter& painter, const QRect& control, const QImage& i
     painter.restore();
 }
 
-}  // namespace ventrix::qt
+}  // namespace kelvra::ventrix::frontend::qt

@@ -8,7 +8,7 @@
 
 #include "ventrix/frontend/bitmap.h"
 
-namespace ventrix::qt {
+namespace kelvra::ventrix::frontend::qt {
 
 // The image a loaded bitmap shows (its colour table as it is now, remapped
 // or not); a null image when the file cannot be drawn.
@@ -20,4 +20,4 @@ QImage toImage(const frontend::BitmapImage& bitmap);
 void paintBitmapControl(QPainter& painter, const QRect& control, const QImage& image, QSize edge,
                         bool pressed, bool focused);
 
-}  // namespace ventrix::qt
+}  // namespace kelvra::ventrix::frontend::qt

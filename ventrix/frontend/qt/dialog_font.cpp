@@ -10,7 +10,7 @@
 
 #include "ventrix/frontend/windows/layout.h"
 
-namespace ventrix::qt {
+namespace kelvra::ventrix::frontend::qt {
 namespace {
 
 constexpr const char* kFontFile = "/usr/share/wine/fonts/ms_sans_serif.ttf";
@@ -100,4 +100,4 @@ QFont dialogFontOfHeight(std::int32_t height) {
 
 QFont dialogFont() { return dialogFontOfHeight(-dialogFontPixels(96)); }
 
-}  // namespace ventrix::qt
+}  // namespace kelvra::ventrix::frontend::qt

@@ -8,7 +8,7 @@
 
 #include <QFont>
 
-namespace ventrix::qt {
+namespace kelvra::ventrix::frontend::qt {
 
 // Loads the font file once (after the application object exists); false
 // when it is missing, and the dialogs then use Qt's default sans font.
@@ -22,4 +22,4 @@ std::int32_t dialogFontPixels(std::int32_t pixelsPerInch);
 // height; positive: cell height).
 QFont dialogFontOfHeight(std::int32_t height);
 
-}  // namespace ventrix::qt
+}  // namespace kelvra::ventrix::frontend::qt

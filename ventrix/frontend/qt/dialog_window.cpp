@@ -11,7 +11,7 @@
 #include "ventrix/frontend/qt/bitmap_image.h"
 #include "ventrix/frontend/qt/dialog_font.h"
 
-namespace ventrix::qt {
+namespace kelvra::ventrix::frontend::qt {
 
 using windows::ButtonRecord;
 using windows::DialogSession;
@@ -302,4 +302,4 @@ void DialogWindow::paintEvent(QPaintEvent* event) {
     paintBitmapControl(painter, rect(), QImage(), QSize(0, 0), false, false);
 }
 
-}  // namespace ventrix::qt
+}  // namespace kelvra::ventrix::frontend::qt

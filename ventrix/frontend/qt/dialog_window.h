@@ -18,7 +18,7 @@
 class QAbstractButton;
 class QLabel;
 
-namespace ventrix::qt {
+namespace kelvra::ventrix::frontend::qt {
 
 class DialogClient;
 
@@ -73,4 +73,4 @@ private:
     bool m_focusGiven = false;
 };
 
-}  // namespace ventrix::qt
+}  // namespace kelvra::ventrix::frontend::qt

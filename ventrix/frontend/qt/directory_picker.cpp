@@ -17,7 +17,7 @@
 
 #include "common/dosdrive/dos_path.h"
 
-namespace ventrix::qt {
+namespace kelvra::ventrix::frontend::qt {
 namespace {
 
 constexpr const char* kPlaceholder = "dummy";
@@ -244,4 +244,4 @@ bool DirectoryPicker::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-}  // namespace ventrix::qt
+}  // namespace kelvra::ventrix::frontend::qt

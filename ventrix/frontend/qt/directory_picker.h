@@ -19,7 +19,7 @@ class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-namespace ventrix::qt {
+namespace kelvra::ventrix::frontend::qt {
 
 class DirectoryPicker final : public QDialog {
 public:
@@ -63,4 +63,4 @@ private:
     QPushButton* m_cancel;
 };
 
-}  // namespace ventrix::qt
+}  // namespace kelvra::ventrix::frontend::qt

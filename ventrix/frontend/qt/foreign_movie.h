@@ -10,7 +10,7 @@
 
 #include <QImage>
 
-namespace ventrix::qt {
+namespace kelvra::ventrix::frontend::qt {
 
 class ForeignMovie {
 public:
@@ -28,7 +28,7 @@ public:
 // Null when the plugin is missing; `why` then says so.
 std::unique_ptr<ForeignMovie> openForeignMovie(const std::string& hostPath, std::string& why);
 
-}  // namespace ventrix::qt
+}  // namespace kelvra::ventrix::frontend::qt
 
 // The plugin's one entry; the caller owns the result.
-extern "C" ventrix::qt::ForeignMovie* ventrix_open_foreign_movie(const char* hostPath);
+extern "C" kelvra::ventrix::frontend::qt::ForeignMovie* ventrix_open_foreign_movie(const char* hostPath);

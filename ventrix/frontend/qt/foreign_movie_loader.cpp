@@ -4,7 +4,7 @@
 
 #include "ventrix/frontend/qt/foreign_movie.h"
 
-namespace ventrix::qt {
+namespace kelvra::ventrix::frontend::qt {
 
 std::unique_ptr<ForeignMovie> openForeignMovie(const std::string& hostPath, std::string& why) {
     using Open = ForeignMovie* (*)(const char*);
@@ -17,4 +17,4 @@ std::unique_ptr<ForeignMovie> openForeignMovie(const std::string& hostPath, std:
     return std::unique_ptr<ForeignMovie>(open(hostPath.c_str()));
 }
 
-}  // namespace ventrix::qt
+}  // namespace kelvra::ventrix::frontend::qt

@@ -7,7 +7,7 @@
 
 #include "ventrix/frontend/qt/foreign_movie.h"
 
-namespace ventrix::qt {
+namespace kelvra::ventrix::frontend::qt {
 namespace {
 
 class MultimediaMovie final : public ForeignMovie {
@@ -46,12 +46,12 @@ private:
 };
 
 }  // namespace
-}  // namespace ventrix::qt
+}  // namespace kelvra::ventrix::frontend::qt
 
-extern "C" __attribute__((visibility("default"))) ventrix::qt::ForeignMovie* ventrix_open_foreign_movie(
+extern "C" __attribute__((visibility("default"))) kelvra::ventrix::frontend::qt::ForeignMovie* ventrix_open_foreign_movie(
     const char* hostPath) {
     // The FFmpeg backend needs no system media framework plugins; a user's
     // own choice of backend stays.
     if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND")) qputenv("QT_MEDIA_BACKEND", "ffmpeg");
-    return new ventrix::qt::MultimediaMovie(hostPath);
+    return new kelvra::ventrix::frontend::qt::MultimediaMovie(hostPath);
 }

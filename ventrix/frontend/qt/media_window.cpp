@@ -4,7 +4,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 
-namespace ventrix::qt {
+namespace kelvra::ventrix::frontend::qt {
 
 MediaWindow::MediaWindow(windows::MediaSession& session) : m_session(session) {
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
@@ -39,4 +39,4 @@ void MediaWindow::paintEvent(QPaintEvent*) {
 void MediaWindow::keyPressEvent(QKeyEvent*) { keyPressed(); }
 void MediaWindow::mousePressEvent(QMouseEvent*) { keyPressed(); }
 
-}  // namespace ventrix::qt
+}  // namespace kelvra::ventrix::frontend::qt

@@ -10,7 +10,7 @@
 #include "ventrix/frontend/windows/layout.h"
 #include "ventrix/frontend/windows/media_session.h"
 
-namespace ventrix::qt {
+namespace kelvra::ventrix::frontend::qt {
 
 class MediaWindow : public QDialog {
 public:
@@ -41,4 +41,4 @@ private:
     QRect m_picture;
 };
 
-}  // namespace ventrix::qt
+}  // namespace kelvra::ventrix::frontend::qt

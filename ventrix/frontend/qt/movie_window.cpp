@@ -8,7 +8,7 @@
 #include "ventrix/frontend/qt/foreign_movie.h"
 #include "ventrix/frontend/qt/qel_movie.h"
 
-namespace ventrix::qt {
+namespace kelvra::ventrix::frontend::qt {
 
 MovieWindow::MovieWindow(windows::MovieSession& session, windows::Size screen)
     : MediaWindow(session), m_session(session), m_screen(screen) {
@@ -127,4 +127,4 @@ const QImage* MovieWindow::picture() const {
     return m_qel ? &m_qel->frame() : m_foreign ? &m_foreignPicture : nullptr;
 }
 
-}  // namespace ventrix::qt
+}  // namespace kelvra::ventrix::frontend::qt

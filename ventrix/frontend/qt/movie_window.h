@@ -14,7 +14,7 @@
 
 #include "ventrix/frontend/qt/media_window.h"
 
-namespace ventrix::qt {
+namespace kelvra::ventrix::frontend::qt {
 
 class ForeignMovie;
 class QelMovie;
@@ -53,4 +53,4 @@ private:
     std::function<void()> m_firstFrame;
 };
 
-}  // namespace ventrix::qt
+}  // namespace kelvra::ventrix::frontend::qt

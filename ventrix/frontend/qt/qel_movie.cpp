@@ -5,7 +5,7 @@
 #include "qellib/qel_decompressor.h"
 #include "qellib/qel_stream_handler.h"
 
-namespace ventrix::qt {
+namespace kelvra::ventrix::frontend::qt {
 namespace {
 
 // Output mode 5: one 32-bit pixel, 0x00RRGGBB, the layout of QImage::Format_RGB32.
@@ -91,4 +91,4 @@ QelMovie::Step QelMovie::step() {
     return presenter.drawn ? Step::Shown : Step::Skipped;
 }
 
-}  // namespace ventrix::qt
+}  // namespace kelvra::ventrix::frontend::qt

@@ -8,7 +8,7 @@
 
 #include <QImage>
 
-namespace ventrix::qt {
+namespace kelvra::ventrix::frontend::qt {
 
 class QelMovie {
 public:
@@ -39,4 +39,4 @@ private:
     QImage m_frame;
 };
 
-}  // namespace ventrix::qt
+}  // namespace kelvra::ventrix::frontend::qt

@@ -15,15 +15,15 @@
 #include "ventrix/frontend/app/app_services.h"
 #include "ventrix/frontend/app/load_resource.h"
 
-namespace ventrix::qt {
+namespace kelvra::ventrix::frontend::qt {
 namespace {
 
 QMessageBox::Icon boxIcon(std::uint32_t flags) {
     switch (flags & 0xf0) {
-        case app::kBoxIconError: return QMessageBox::Critical;
-        case app::kBoxIconQuestion: return QMessageBox::Question;
-        case app::kBoxIconWarning: return QMessageBox::Warning;
-        case app::kBoxIconInformation: return QMessageBox::Information;
+        case platform::kBoxIconError: return QMessageBox::Critical;
+        case platform::kBoxIconQuestion: return QMessageBox::Question;
+        case platform::kBoxIconWarning: return QMessageBox::Warning;
+        case platform::kBoxIconInformation: return QMessageBox::Information;
         default: return QMessageBox::NoIcon;
     }
 }
@@ -33,9 +33,9 @@ QString fromScript(std::string_view text) {
     return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-std::optional<app::ScriptedRun> scriptedRunOf(std::ostream& out, const QtSettings& settings) {
+std::optional<platform::ScriptedRun> scriptedRunOf(std::ostream& out, const QtSettings& settings) {
     if (settings.answers.empty() && !settings.snapshotFolder) return std::nullopt;
-    return app::ScriptedRun(out, settings.answers);
+    return platform::ScriptedRun(out, settings.answers);
 }
 
 }  // namespace
@@ -59,7 +59,7 @@ int QtPlatform::messageBox(std::string_view caption, std::string_view text, std:
         });
     }
     box.exec();
-    return app::kBoxResultOk;
+    return platform::kBoxResultOk;
 }
 
 bool QtPlatform::runProgram(std::string_view commandLine, int) {
@@ -82,4 +82,4 @@ std::vector<std::uint8_t> QtPlatform::loadResource(std::string_view name, bool* 
     return std::move(loaded.bytes);
 }
 
-}  // namespace ventrix::qt
+}  // namespace kelvra::ventrix::frontend::qt

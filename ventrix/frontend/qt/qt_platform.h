@@ -15,7 +15,7 @@
 #include "ventrix/frontend/qt/qt_windows.h"
 #include "ventrix/frontend/qt/snapshots.h"
 
-namespace ventrix::qt {
+namespace kelvra::ventrix::frontend::qt {
 
 struct QtSettings {
     std::vector<std::string> answers;
@@ -24,13 +24,13 @@ struct QtSettings {
     bool allowRemoteScripts = false;
 };
 
-class QtPlatform final : public app::Platform {
+class QtPlatform final : public platform::Platform {
 public:
     QtPlatform(std::ostream& out, QtSettings settings);
 
     int messageBox(std::string_view caption, std::string_view text, std::uint32_t flags) override;
     windows::WindowBackend& windowBackend() override { return m_windows; }
-    app::ScriptedRun* scriptedRun() override { return m_run ? &*m_run : nullptr; }
+    platform::ScriptedRun* scriptedRun() override { return m_run ? &*m_run : nullptr; }
     bool runProgram(std::string_view commandLine, int showState) override;
     void processEvents() override;
     int colorDepth() const override;
@@ -42,7 +42,7 @@ public:
     std::vector<std::uint8_t> loadResource(std::string_view name, bool* cameFromHttp) override;
 
 private:
-    std::optional<app::ScriptedRun> m_run;
+    std::optional<platform::ScriptedRun> m_run;
     Snapshots m_snapshots;
     QtWindows m_windows;
     bool m_allowExec;
@@ -50,4 +50,4 @@ private:
     bool m_debugMode = false;
 };
 
-}  // namespace ventrix::qt
+}  // namespace kelvra::ventrix::frontend::qt

@@ -22,12 +22,12 @@
 #include "ventrix/frontend/windows/dialog_session.h"
 #include "ventrix/frontend/windows/media_session.h"
 
-namespace ventrix::qt {
+namespace kelvra::ventrix::frontend::qt {
 
 using windows::DialogSession;
 using windows::fieldText;
 
-QtWindows::QtWindows(app::ScriptedRun* run, Snapshots& snapshots) : m_run(run), m_snapshots(snapshots) {}
+QtWindows::QtWindows(platform::ScriptedRun* run, Snapshots& snapshots) : m_run(run), m_snapshots(snapshots) {}
 
 windows::WindowMetrics QtWindows::metrics() const {
     windows::WindowMetrics metrics;
@@ -152,4 +152,4 @@ void QtWindows::playSound(std::span<const std::uint8_t> wave, std::string_view n
     m_sound.play(wave, wait, [] { QCoreApplication::processEvents(); });
 }
 
-}  // namespace ventrix::qt
+}  // namespace kelvra::ventrix::frontend::qt

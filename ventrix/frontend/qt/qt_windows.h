@@ -10,14 +10,14 @@
 #include "ventrix/frontend/windows/headless_windows.h"
 #include "ventrix/frontend/windows/window_backend.h"
 
-namespace ventrix::qt {
+namespace kelvra::ventrix::frontend::qt {
 
 class DialogWindow;
 
 class QtWindows final : public windows::WindowBackend {
 public:
     // `run` is null when a person answers the windows.
-    QtWindows(app::ScriptedRun* run, Snapshots& snapshots);
+    QtWindows(platform::ScriptedRun* run, Snapshots& snapshots);
 
     windows::WindowMetrics metrics() const override;
     std::int32_t runDialog(windows::DialogSession& session) override;
@@ -32,9 +32,9 @@ private:
     // Feeds the next answer to an open dialog, again after each click that
     // leaves it open (display(n), n != 0).
     void answerDialog(DialogWindow& window, windows::DialogSession& session);
-    app::ScriptedRun* m_run;
+    platform::ScriptedRun* m_run;
     Snapshots& m_snapshots;
     WavePlayer m_sound;
 };
 
-}  // namespace ventrix::qt
+}  // namespace kelvra::ventrix::frontend::qt

@@ -10,7 +10,7 @@
 #include "ventrix/frontend/qt/dialog_font.h"
 #include "ventrix/frontend/qt/qt_platform.h"
 
-namespace ventrix::qt {
+namespace kelvra::ventrix::frontend::qt {
 namespace {
 
 bool set(const char* name) {
@@ -36,4 +36,4 @@ int runWindowed(const app::ProgramOptions& options, int argc, char** argv) {
     return app::runVentrix(options, platform);
 }
 
-}  // namespace ventrix::qt
+}  // namespace kelvra::ventrix::frontend::qt

@@ -4,7 +4,7 @@
 
 #include "ventrix/frontend/app/options.h"
 
-namespace ventrix::qt {
+namespace kelvra::ventrix::frontend::qt {
 
 // True when Qt has somewhere to show windows: an X or Wayland display, or a
 // platform chosen with QT_QPA_PLATFORM (offscreen included).
@@ -13,4 +13,4 @@ bool displayAvailable();
 // Runs the start-up sequence in windows; the process exit code.
 int runWindowed(const app::ProgramOptions& options, int argc, char** argv);
 
-}  // namespace ventrix::qt
+}  // namespace kelvra::ventrix::frontend::qt

@@ -5,7 +5,7 @@
 
 #include "ventrix/frontend/qt/bitmap_image.h"
 
-namespace ventrix::qt {
+namespace kelvra::ventrix::frontend::qt {
 
 SlideWindow::SlideWindow(windows::SlideSession& session, windows::Size screen)
     : MediaWindow(session), m_session(session), m_screen(screen) {
@@ -33,4 +33,4 @@ void SlideWindow::showCurrent() {
     update();
 }
 
-}  // namespace ventrix::qt
+}  // namespace kelvra::ventrix::frontend::qt

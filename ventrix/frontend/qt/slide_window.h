@@ -8,7 +8,7 @@
 
 #include "ventrix/frontend/qt/media_window.h"
 
-namespace ventrix::qt {
+namespace kelvra::ventrix::frontend::qt {
 
 class SlideWindow final : public MediaWindow {
 public:
@@ -30,4 +30,4 @@ private:
     QTimer m_timer;
 };
 
-}  // namespace ventrix::qt
+}  // namespace kelvra::ventrix::frontend::qt

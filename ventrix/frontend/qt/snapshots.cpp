@@ -8,7 +8,7 @@
 #include <QPixmap>
 #include <QWidget>
 
-namespace ventrix::qt {
+namespace kelvra::ventrix::frontend::qt {
 
 void Snapshots::save(QWidget& client, std::string_view kind) {
     if (!m_folder) return;
@@ -22,4 +22,4 @@ void Snapshots::save(QWidget& client, std::string_view kind) {
         std::fprintf(stderr, "ventrix: cannot save the snapshot %s\n", file.string().c_str());
 }
 
-}  // namespace ventrix::qt
+}  // namespace kelvra::ventrix::frontend::qt

@@ -8,7 +8,7 @@
 
 class QWidget;
 
-namespace ventrix::qt {
+namespace kelvra::ventrix::frontend::qt {
 
 class Snapshots {
 public:
@@ -24,4 +24,4 @@ private:
     int m_count = 0;
 };
 
-}  // namespace ventrix::qt
+}  // namespace kelvra::ventrix::frontend::qt

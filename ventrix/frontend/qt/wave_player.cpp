@@ -8,7 +8,7 @@
 #include "qellib/sound_device.h"
 #include "qellib/wave_file.h"
 
-namespace ventrix::qt {
+namespace kelvra::ventrix::frontend::qt {
 
 WavePlayer::WavePlayer() = default;
 WavePlayer::~WavePlayer() = default;
@@ -36,4 +36,4 @@ bool WavePlayer::play(std::span<const std::uint8_t> wave, bool wait, const std::
     return true;
 }
 
-}  // namespace ventrix::qt
+}  // namespace kelvra::ventrix::frontend::qt

@@ -8,11 +8,11 @@
 #include <memory>
 #include <span>
 
-namespace qellib {
+namespace kelvra::qellib {
 class SoundDevice;
 }
 
-namespace ventrix::qt {
+namespace kelvra::ventrix::frontend::qt {
 
 class WavePlayer {
 public:
@@ -29,4 +29,4 @@ private:
     std::unique_ptr<qellib::SoundDevice> m_device;
 };
 
-}  // namespace ventrix::qt
+}  // namespace kelvra::ventrix::frontend::qt

@@ -4,7 +4,7 @@
 #include "ventrix/frontend/windows/dialog_session.h"
 #include "ventrix/frontend/windows/window_services.h"
 
-namespace ventrix::windows {
+namespace kelvra::ventrix::frontend::windows {
 namespace {
 
 template <typename Record>
@@ -40,7 +40,7 @@ void addTexts(DialogRecord& dialog, std::span<TextRecord* const> texts) {
 }
 
 std::int32_t displayDialog(DialogRecord& dialog, std::int32_t stayOpen, script::Machine* caller,
-                           app::Platform& platform, WindowBackend& backend) {
+                           platform::Platform& platform, WindowBackend& backend) {
     // A second window on the same record would share its is_open, window
     // and bitmaps with the first.
     if (dialog.is_open != 0) return kDisplayError;
@@ -57,7 +57,7 @@ std::int32_t displayDialog(DialogRecord& dialog, std::int32_t stayOpen, script::
 
     if (failure != ArtworkFailure::kNone) {
         if (platform.debugMode())
-            platform.messageBox("Damn You", artworkMessage(failure), app::kBoxIconError);
+            platform.messageBox("Damn You", artworkMessage(failure), platform::kBoxIconError);
         if (caller != nullptr) script::stop(caller);
         return kDisplayError;
     }
@@ -74,4 +74,4 @@ std::int32_t displayDialog(DialogRecord& dialog, std::int32_t stayOpen, script::
     return value;
 }
 
-}  // namespace ventrix::windows
+}  // namespace kelvra::ventrix::frontend::windows

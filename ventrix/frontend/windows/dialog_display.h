@@ -12,7 +12,7 @@
 #include "ventrix/frontend/windows/window_backend.h"
 #include "ventrix/script/machine.h"
 
-namespace ventrix::windows {
+namespace kelvra::ventrix::frontend::windows {
 
 inline constexpr std::int32_t kDisplayError = -1;
 
@@ -25,6 +25,6 @@ void addTexts(DialogRecord& dialog, std::span<TextRecord* const> texts);
 // Runs the dialog; `caller` is the machine whose run is stopped when the
 // artwork is missing. -1 at once for a dialog that is already open.
 std::int32_t displayDialog(DialogRecord& dialog, std::int32_t stayOpen, script::Machine* caller,
-                           app::Platform& platform, WindowBackend& backend);
+                           platform::Platform& platform, WindowBackend& backend);
 
-}  // namespace ventrix::windows
+}  // namespace kelvra::ventrix::frontend::windows

@@ -5,7 +5,7 @@
 
 #include "ventrix/script/machine.h"
 
-namespace ventrix::windows {
+namespace kelvra::ventrix::frontend::windows {
 
 Size bitmapSize(const frontend::BitmapImage& image) {
     frontend::BitmapInfo info;
@@ -178,4 +178,4 @@ void DialogSession::textChanged(const TextRecord& text) {
     if (m_view != nullptr) m_view->textChanged(text);
 }
 
-}  // namespace ventrix::windows
+}  // namespace kelvra::ventrix::frontend::windows

@@ -16,7 +16,7 @@
 #include "ventrix/frontend/windows/records.h"
 #include "ventrix/frontend/windows/window_backend.h"
 
-namespace ventrix::windows {
+namespace kelvra::ventrix::frontend::windows {
 
 inline constexpr std::int32_t kExpiredResult = 400;
 inline constexpr std::int32_t kClosedResult = 2;
@@ -120,4 +120,4 @@ private:
 // The session of an open dialog, or nullptr when it is closed.
 DialogSession* openSession(const DialogRecord& dialog);
 
-}  // namespace ventrix::windows
+}  // namespace kelvra::ventrix::frontend::windows

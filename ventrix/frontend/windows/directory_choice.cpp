@@ -3,9 +3,9 @@
 
 #include "ventrix/script/code_list.h"
 
-namespace ventrix::windows {
+namespace kelvra::ventrix::frontend::windows {
 
-std::int32_t selectDirectory(app::StringRecord& target, const char* prompt, WindowBackend& backend) {
+std::int32_t selectDirectory(platform::StringRecord& target, const char* prompt, WindowBackend& backend) {
     std::optional<std::string_view> shownPrompt;
     if (prompt != nullptr && prompt != script::emptyText()) shownPrompt = prompt;
     const std::optional<std::string> chosen = backend.selectDirectory(target.text(), shownPrompt);
@@ -14,4 +14,4 @@ std::int32_t selectDirectory(app::StringRecord& target, const char* prompt, Wind
     return 1;
 }
 
-}  // namespace ventrix::windows
+}  // namespace kelvra::ventrix::frontend::windows

@@ -11,7 +11,7 @@
 #include "ventrix/frontend/platform/records.h"
 #include "ventrix/frontend/windows/window_backend.h"
 
-namespace ventrix::windows {
+namespace kelvra::ventrix::frontend::windows {
 
 // The longest path the picker hands back is one shorter than this.
 inline constexpr std::size_t kMaxChosenPath = 260;
@@ -19,6 +19,6 @@ inline constexpr std::size_t kMaxChosenPath = 260;
 // 1 and the path stored in `target` after a confirmed choice that fits; 0
 // with `target` untouched otherwise. A prompt that is the EMPTY string keeps
 // the window's own.
-std::int32_t selectDirectory(app::StringRecord& target, const char* prompt, WindowBackend& backend);
+std::int32_t selectDirectory(platform::StringRecord& target, const char* prompt, WindowBackend& backend);
 
-}  // namespace ventrix::windows
+}  // namespace kelvra::ventrix::frontend::windows

@@ -3,7 +3,7 @@
 
 #include <system_error>
 
-namespace ventrix::windows {
+namespace kelvra::ventrix::frontend::windows {
 namespace {
 
 std::string withBackslashes(std::string_view path) {
@@ -90,4 +90,4 @@ bool createDirectory(std::string_view path, const HostPathResolver& toHost) {
     return createPathDirectories(withSeparator, toHost);
 }
 
-}  // namespace ventrix::windows
+}  // namespace kelvra::ventrix::frontend::windows

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace ventrix::windows {
+namespace kelvra::ventrix::frontend::windows {
 
 // A script path into its root ("C:", "\\server\share" or empty), whether
 // the directories start at that root (a leading backslash; always for a
@@ -37,4 +37,4 @@ bool createPathDirectories(std::string_view path, const HostPathResolver& toHost
 // The same for a path that names a directory itself ("Create Dir...").
 bool createDirectory(std::string_view path, const HostPathResolver& toHost);
 
-}  // namespace ventrix::windows
+}  // namespace kelvra::ventrix::frontend::windows

@@ -9,7 +9,7 @@
 #include "ventrix/frontend/windows/dialog_session.h"
 #include "ventrix/frontend/windows/media_session.h"
 
-namespace ventrix::windows {
+namespace kelvra::ventrix::frontend::windows {
 namespace {
 
 // The view of a window nobody sees: the session's state is all there is.
@@ -107,4 +107,4 @@ void HeadlessWindows::playSound(std::span<const std::uint8_t>, std::string_view 
     m_run.printLine("[sound] " + std::string(name) + (wait ? " wait" : ""));
 }
 
-}  // namespace ventrix::windows
+}  // namespace kelvra::ventrix::frontend::windows

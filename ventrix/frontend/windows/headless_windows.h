@@ -12,7 +12,7 @@
 #include "ventrix/frontend/platform/scripted_run.h"
 #include "ventrix/frontend/windows/window_backend.h"
 
-namespace ventrix::windows {
+namespace kelvra::ventrix::frontend::windows {
 
 // An answer as a number: its leading integer after white space (as atoi
 // reads it); 0 when it has none.
@@ -24,7 +24,7 @@ using MovieCheck = std::function<bool(std::string_view name)>;
 
 class HeadlessWindows final : public WindowBackend {
 public:
-    explicit HeadlessWindows(app::ScriptedRun& run, MovieCheck movieCheck = {})
+    explicit HeadlessWindows(platform::ScriptedRun& run, MovieCheck movieCheck = {})
         : m_run(run), m_movieCheck(std::move(movieCheck)) {}
 
     WindowMetrics metrics() const override { return {}; }
@@ -41,8 +41,8 @@ private:
     void clickThrough(DialogSession& session);
     std::int32_t answerOr(std::int32_t fallback);
 
-    app::ScriptedRun& m_run;
+    platform::ScriptedRun& m_run;
     MovieCheck m_movieCheck;
 };
 
-}  // namespace ventrix::windows
+}  // namespace kelvra::ventrix::frontend::windows

@@ -6,7 +6,7 @@
 
 #include "ventrix/frontend/windows/records.h"
 
-namespace ventrix::windows {
+namespace kelvra::ventrix::frontend::windows {
 namespace {
 
 std::int32_t clampToInt(std::int64_t v) {
@@ -122,4 +122,4 @@ std::int32_t textFontHeight(std::int32_t baseHeight, std::int32_t pointSize, std
     return height < 0 ? clampToInt(std::int64_t{height} - delta) : clampToInt(std::int64_t{height} + delta);
 }
 
-}  // namespace ventrix::windows
+}  // namespace kelvra::ventrix::frontend::windows

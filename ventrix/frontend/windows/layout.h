@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-namespace ventrix::windows {
+namespace kelvra::ventrix::frontend::windows {
 
 struct Point {
     std::int32_t x = 0;
@@ -81,4 +81,4 @@ std::int32_t mulDiv(std::int32_t a, std::int32_t b, std::int32_t c);
 std::int32_t textFontHeight(std::int32_t baseHeight, std::int32_t pointSize, std::int32_t deltaSize,
                             std::int32_t pixelsPerInch);
 
-}  // namespace ventrix::windows
+}  // namespace kelvra::ventrix::frontend::windows

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-namespace ventrix::windows {
+namespace kelvra::ventrix::frontend::windows {
 namespace {
 
 template <std::size_t N>
@@ -136,4 +136,4 @@ bool SlideSession::timerTick() {
     return false;
 }
 
-}  // namespace ventrix::windows
+}  // namespace kelvra::ventrix::frontend::windows

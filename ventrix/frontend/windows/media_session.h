@@ -16,7 +16,7 @@
 #include "ventrix/frontend/windows/layout.h"
 #include "ventrix/frontend/windows/records.h"
 
-namespace ventrix::windows {
+namespace kelvra::ventrix::frontend::windows {
 
 // Window values of movie and slide-show windows, and the results they give.
 inline constexpr std::int32_t kMediaFinished = 0;
@@ -128,4 +128,4 @@ private:
     std::size_t m_current = 0;
 };
 
-}  // namespace ventrix::windows
+}  // namespace kelvra::ventrix::frontend::windows

@@ -12,7 +12,7 @@
 #include "ventrix/script/code_list.h"
 #include "ventrix/script/value.h"
 
-namespace ventrix::windows {
+namespace kelvra::ventrix::frontend::windows {
 
 using script::Value;
 
@@ -126,4 +126,4 @@ inline ButtonRecord* buttonAt(Value value) { return reinterpret_cast<ButtonRecor
 inline TextRecord* textAt(Value value) { return reinterpret_cast<TextRecord*>(value); }
 inline Value pointerValue(const void* p) { return reinterpret_cast<Value>(p); }
 
-}  // namespace ventrix::windows
+}  // namespace kelvra::ventrix::frontend::windows

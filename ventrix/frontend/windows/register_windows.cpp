@@ -7,11 +7,11 @@
 #include "ventrix/frontend/windows/window_natives.h"
 #include "ventrix/frontend/windows/window_services.h"
 
-namespace ventrix::windows {
+namespace kelvra::ventrix::frontend::windows {
 namespace {
 
-using app::kArgNumber;
-using app::kArgString;
+using platform::kArgNumber;
+using platform::kArgString;
 using script::make_signature;
 using script::ValueKind;
 using script::kRestLikeLast;
@@ -20,11 +20,11 @@ using script::kRestNone;
 template <typename Record>
 void property(script::Registry& r, std::int32_t type, const char* name, ValueKind kind,
               script::Value Record::*field) {
-    r.register_property(type, name, kind, app::offsetOf(field));
+    r.register_property(type, name, kind, platform::offsetOf(field));
 }
 
 void registerDialogProperties(script::Registry& r) {
-    const std::int32_t t = app::kDialogType;
+    const std::int32_t t = platform::kDialogType;
     property(r, t, "timeout", ValueKind::number, &DialogRecord::timeout);
     property(r, t, "caption", ValueKind::string, &DialogRecord::caption);
     property(r, t, "layout", ValueKind::number, &DialogRecord::layout);
@@ -38,7 +38,7 @@ void registerDialogProperties(script::Registry& r) {
 }
 
 void registerButtonProperties(script::Registry& r) {
-    const std::int32_t t = app::kButtonType;
+    const std::int32_t t = platform::kButtonType;
     property(r, t, "art", ValueKind::string, &ButtonRecord::art);
     property(r, t, "action", ValueKind::script, &ButtonRecord::action);
     property(r, t, "visible", ValueKind::number, &ButtonRecord::visible);
@@ -48,7 +48,7 @@ void registerButtonProperties(script::Registry& r) {
 }
 
 void registerTextProperties(script::Registry& r) {
-    const std::int32_t t = app::kTextType;
+    const std::int32_t t = platform::kTextType;
     property(r, t, "text", ValueKind::string, &TextRecord::text);
     property(r, t, "color", ValueKind::number, &TextRecord::color);
     property(r, t, "visible", ValueKind::number, &TextRecord::visible);
@@ -65,14 +65,14 @@ void registerTextProperties(script::Registry& r) {
 }
 
 void registerMediaProperties(script::Registry& r) {
-    const std::int32_t m = app::kMoviePlayerType;
+    const std::int32_t m = platform::kMoviePlayerType;
     property(r, m, "width", ValueKind::number, &MoviePlayerRecord::width);
     property(r, m, "height", ValueKind::number, &MoviePlayerRecord::height);
     property(r, m, "fullscreen", ValueKind::number, &MoviePlayerRecord::fullscreen);
     property(r, m, "caption", ValueKind::string, &MoviePlayerRecord::caption);
     property(r, m, "doubled", ValueKind::number, &MoviePlayerRecord::doubled);
     property(r, m, "looped", ValueKind::number, &MoviePlayerRecord::looped);
-    const std::int32_t s = app::kSlideshowType;
+    const std::int32_t s = platform::kSlideshowType;
     property(r, s, "fullscreen", ValueKind::number, &SlideshowRecord::fullscreen);
     property(r, s, "caption", ValueKind::string, &SlideshowRecord::caption);
     property(r, s, "doubled", ValueKind::number, &SlideshowRecord::doubled);
@@ -84,16 +84,16 @@ void registerRoutines(script::Registry& r) {
     r.register_routine("sound", natives::sound, ValueKind::none,
                        make_signature(1, 1, {kArgString, kArgNumber, kRestNone}));
     r.register_routine("select_dir", natives::selectDir, ValueKind::number,
-                       make_signature(0, 2, {app::kStringType, kArgString, kRestNone}));
+                       make_signature(0, 2, {platform::kStringType, kArgString, kRestNone}));
 }
 
 void registerDialogMethods(script::Registry& r) {
-    const std::int32_t t = app::kDialogType;
+    const std::int32_t t = platform::kDialogType;
     const script::Signature none = make_signature(0, 0, {kRestNone});
     r.register_method(t, "add_buttons", natives::addButtons, ValueKind::none,
-                      make_signature(1, 1, {app::kButtonType, kRestLikeLast}));
+                      make_signature(1, 1, {platform::kButtonType, kRestLikeLast}));
     r.register_method(t, "add_texts", natives::addTexts, ValueKind::none,
-                      make_signature(1, 1, {app::kTextType, kRestLikeLast}));
+                      make_signature(1, 1, {platform::kTextType, kRestLikeLast}));
     r.register_method(t, "display", natives::display, ValueKind::number,
                       make_signature(1, 0, {kArgNumber, kRestNone}));
     r.register_method(t, "refresh", natives::refresh, ValueKind::number, none);
@@ -106,11 +106,11 @@ void registerDialogMethods(script::Registry& r) {
 
 void registerMediaMethods(script::Registry& r) {
     const script::Signature names = make_signature(1, 1, {kArgString, kRestLikeLast});
-    const std::int32_t m = app::kMoviePlayerType;
+    const std::int32_t m = platform::kMoviePlayerType;
     r.register_method(m, "play", natives::play, ValueKind::number, make_signature(1, 0, {kArgString, kRestNone}));
     r.register_method(m, "play_all", natives::playAll, ValueKind::number, make_signature(0, 0, {kRestNone}));
     r.register_method(m, "add_movies", natives::addMovies, ValueKind::none, names);
-    const std::int32_t s = app::kSlideshowType;
+    const std::int32_t s = platform::kSlideshowType;
     r.register_method(s, "show", natives::showSlides, ValueKind::number, make_signature(0, 0, {kRestNone}));
     r.register_method(s, "add_images", natives::addImages, ValueKind::none, names);
 }
@@ -123,8 +123,8 @@ MoviePlayerRecord* newAviPlayer() {
 
 }  // namespace
 
-void registerWindowTypes(script::Registry& registry, app::Platform& platform, app::RecordMakers& makers) {
-    app::setCurrentPlatform(&platform);
+void registerWindowTypes(script::Registry& registry, platform::Platform& platform, platform::RecordMakers& makers) {
+    platform::setCurrentPlatform(&platform);
     registerDialogProperties(registry);
     registerButtonProperties(registry);
     registerTextProperties(registry);
@@ -132,15 +132,15 @@ void registerWindowTypes(script::Registry& registry, app::Platform& platform, ap
     registerRoutines(registry);
     registerDialogMethods(registry);
     registerMediaMethods(registry);
-    registry.register_method(app::kTextType, "set_text", natives::setText, ValueKind::none,
+    registry.register_method(platform::kTextType, "set_text", natives::setText, ValueKind::none,
                              make_signature(0, 1, {kArgString, kRestNone}));
-    registry.register_object(app::kMoviePlayerType, "avi_player", newAviPlayer());
+    registry.register_object(platform::kMoviePlayerType, "avi_player", newAviPlayer());
 
-    makers.set(app::kDialogType, script::makeInstanceRecord<DialogRecord>);
-    makers.set(app::kButtonType, script::makeInstanceRecord<ButtonRecord>);
-    makers.set(app::kTextType, script::makeInstanceRecord<TextRecord>);
-    makers.set(app::kMoviePlayerType, script::makeInstanceRecord<MoviePlayerRecord>);
-    makers.set(app::kSlideshowType, script::makeInstanceRecord<SlideshowRecord>);
+    makers.set(platform::kDialogType, script::makeInstanceRecord<DialogRecord>);
+    makers.set(platform::kButtonType, script::makeInstanceRecord<ButtonRecord>);
+    makers.set(platform::kTextType, script::makeInstanceRecord<TextRecord>);
+    makers.set(platform::kMoviePlayerType, script::makeInstanceRecord<MoviePlayerRecord>);
+    makers.set(platform::kSlideshowType, script::makeInstanceRecord<SlideshowRecord>);
 }
 
-}  // namespace ventrix::windows
+}  // namespace kelvra::ventrix::frontend::windows

@@ -9,8 +9,8 @@
 #include "ventrix/frontend/platform/platform.h"
 #include "ventrix/script/registry.h"
 
-namespace ventrix::windows {
+namespace kelvra::ventrix::frontend::windows {
 
-void registerWindowTypes(script::Registry& registry, app::Platform& platform, app::RecordMakers& makers);
+void registerWindowTypes(script::Registry& registry, platform::Platform& platform, platform::RecordMakers& makers);
 
-}  // namespace ventrix::windows
+}  // namespace kelvra::ventrix::frontend::windows

@@ -1,7 +1,7 @@
 // The sound buffer rule.
 #include "ventrix/frontend/windows/sound_channel.h"
 
-namespace ventrix::windows {
+namespace kelvra::ventrix::frontend::windows {
 
 bool SoundChannel::play(std::string_view name, bool wait, WindowBackend& backend,
                         const frontend::ResourceLoader& loader) {
@@ -18,4 +18,4 @@ SoundChannel& programSoundChannel() {
     return channel;
 }
 
-}  // namespace ventrix::windows
+}  // namespace kelvra::ventrix::frontend::windows

@@ -11,7 +11,7 @@
 #include "ventrix/frontend/bitmap.h"
 #include "ventrix/frontend/windows/window_backend.h"
 
-namespace ventrix::windows {
+namespace kelvra::ventrix::frontend::windows {
 
 class SoundChannel {
 public:
@@ -29,4 +29,4 @@ private:
 // The program's one channel.
 SoundChannel& programSoundChannel();
 
-}  // namespace ventrix::windows
+}  // namespace kelvra::ventrix::frontend::windows

@@ -14,7 +14,7 @@
 
 #include "ventrix/frontend/windows/layout.h"
 
-namespace ventrix::windows {
+namespace kelvra::ventrix::frontend::windows {
 
 class DialogSession;
 class MovieSession;
@@ -77,4 +77,4 @@ public:
     virtual void playSound(std::span<const std::uint8_t> wave, std::string_view name, bool wait) = 0;
 };
 
-}  // namespace ventrix::windows
+}  // namespace kelvra::ventrix::frontend::windows

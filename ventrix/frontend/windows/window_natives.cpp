@@ -15,7 +15,7 @@
 #include "ventrix/frontend/windows/sound_channel.h"
 #include "ventrix/frontend/windows/window_services.h"
 
-namespace ventrix::windows::natives {
+namespace kelvra::ventrix::frontend::windows::natives {
 namespace {
 
 using script::CallRecord;
@@ -24,7 +24,7 @@ using script::fromNumber;
 template <typename Record>
 std::vector<Record*> objectArguments(const CallRecord* record) {
     std::vector<Record*> objects;
-    for (int i = 1; i < record->arg_count; ++i) objects.push_back(&app::objectArgument<Record>(record, i));
+    for (int i = 1; i < record->arg_count; ++i) objects.push_back(&platform::objectArgument<Record>(record, i));
     return objects;
 }
 
@@ -37,19 +37,19 @@ const char* keptText(const char* text) {
 
 std::vector<const char*> keptTextArguments(const CallRecord* record) {
     std::vector<const char*> names;
-    for (int i = 1; i < record->arg_count; ++i) names.push_back(keptText(app::textArgument(record, i)));
+    for (int i = 1; i < record->arg_count; ++i) names.push_back(keptText(platform::textArgument(record, i)));
     return names;
 }
 
 Value withOpenSession(const CallRecord* record, void (*act)(DialogSession&, const CallRecord*)) {
-    DialogSession* session = openSession(app::instanceOf<DialogRecord>(record));
+    DialogSession* session = openSession(platform::instanceOf<DialogRecord>(record));
     if (session == nullptr) return fromNumber(0);
     act(*session, record);
     return fromNumber(1);
 }
 
 Value showCommand(const CallRecord* record, ShowCommand command) {
-    DialogSession* session = openSession(app::instanceOf<DialogRecord>(record));
+    DialogSession* session = openSession(platform::instanceOf<DialogRecord>(record));
     if (session == nullptr) return fromNumber(0);
     session->showWindow(command);
     return fromNumber(1);
@@ -61,19 +61,19 @@ Value playMovie(MovieSession& session) { return fromNumber(windowBackend().runMo
 
 Value addButtons(CallRecord* record) {
     const std::vector<ButtonRecord*> buttons = objectArguments<ButtonRecord>(record);
-    windows::addButtons(app::instanceOf<DialogRecord>(record), buttons);
+    windows::addButtons(platform::instanceOf<DialogRecord>(record), buttons);
     return 0;
 }
 
 Value addTexts(CallRecord* record) {
     const std::vector<TextRecord*> texts = objectArguments<TextRecord>(record);
-    windows::addTexts(app::instanceOf<DialogRecord>(record), texts);
+    windows::addTexts(platform::instanceOf<DialogRecord>(record), texts);
     return 0;
 }
 
 Value display(CallRecord* record) {
-    const std::int32_t stayOpen = record->arg_count > 1 ? app::numberArgument(record, 1) : 0;
-    return fromNumber(displayDialog(app::instanceOf<DialogRecord>(record), stayOpen, record->machine,
+    const std::int32_t stayOpen = record->arg_count > 1 ? platform::numberArgument(record, 1) : 0;
+    return fromNumber(displayDialog(platform::instanceOf<DialogRecord>(record), stayOpen, record->machine,
                                     windowPlatform(), windowBackend()));
 }
 
@@ -83,7 +83,7 @@ Value refresh(CallRecord* record) {
 
 Value end(CallRecord* record) {
     return withOpenSession(record, [](DialogSession& session, const CallRecord* r) {
-        session.end(r->arg_count > 1 ? app::numberArgument(r, 1) : 0);
+        session.end(r->arg_count > 1 ? platform::numberArgument(r, 1) : 0);
     });
 }
 
@@ -93,7 +93,7 @@ Value show(CallRecord* record) { return showCommand(record, ShowCommand::kShow);
 Value hide(CallRecord* record) { return showCommand(record, ShowCommand::kHide); }
 
 Value setText(CallRecord* record) {
-    TextRecord& text = app::instanceOf<TextRecord>(record);
+    TextRecord& text = platform::instanceOf<TextRecord>(record);
     text.text = record->arg_count > 1 ? record->arg_values[1] : emptyTextValue();
     if (text.control != 0 && text.owner != nullptr)
         if (DialogSession* session = openSession(*text.owner)) session->textChanged(text);
@@ -101,9 +101,9 @@ Value setText(CallRecord* record) {
 }
 
 Value play(CallRecord* record) {
-    MoviePlayerRecord& player = app::instanceOf<MoviePlayerRecord>(record);
+    MoviePlayerRecord& player = platform::instanceOf<MoviePlayerRecord>(record);
     if (record->arg_count > 1) {
-        MovieSession session(player, app::textArgument(record, 1));
+        MovieSession session(player, platform::textArgument(record, 1));
         return playMovie(session);
     }
     const std::optional<std::string> next = takeNextMovie(player);
@@ -114,37 +114,37 @@ Value play(CallRecord* record) {
 
 // A play list without entries has nothing to show: ERROR, as play() gives.
 Value playAll(CallRecord* record) {
-    MoviePlayerRecord& player = app::instanceOf<MoviePlayerRecord>(record);
+    MoviePlayerRecord& player = platform::instanceOf<MoviePlayerRecord>(record);
     if (fieldNumber(player.movie_count) <= 0) return fromNumber(kMediaError);
     MovieSession session(player);
     return playMovie(session);
 }
 
 Value addMovies(CallRecord* record) {
-    windows::addMovies(app::instanceOf<MoviePlayerRecord>(record), keptTextArguments(record));
+    windows::addMovies(platform::instanceOf<MoviePlayerRecord>(record), keptTextArguments(record));
     return 0;
 }
 
 Value showSlides(CallRecord* record) {
-    SlideSession session(app::instanceOf<SlideshowRecord>(record), resourceLoader(windowPlatform()));
+    SlideSession session(platform::instanceOf<SlideshowRecord>(record), resourceLoader(windowPlatform()));
     return fromNumber(windowBackend().runSlides(session));
 }
 
 Value addImages(CallRecord* record) {
-    windows::addImages(app::instanceOf<SlideshowRecord>(record), keptTextArguments(record));
+    windows::addImages(platform::instanceOf<SlideshowRecord>(record), keptTextArguments(record));
     return 0;
 }
 
 Value sound(CallRecord* record) {
-    const bool wait = record->arg_count > 1 && app::numberArgument(record, 1) != 0;
+    const bool wait = record->arg_count > 1 && platform::numberArgument(record, 1) != 0;
     programSoundChannel().play(fieldText(record->arg_values[0]), wait, windowBackend(),
                                resourceLoader(windowPlatform()));
     return 0;
 }
 
 Value selectDir(CallRecord* record) {
-    app::StringRecord& target = app::objectArgument<app::StringRecord>(record, 0);
-    return fromNumber(selectDirectory(target, app::textArgument(record, 1), windowBackend()));
+    platform::StringRecord& target = platform::objectArgument<platform::StringRecord>(record, 0);
+    return fromNumber(selectDirectory(target, platform::textArgument(record, 1), windowBackend()));
 }
 
-}  // namespace ventrix::windows::natives
+}  // namespace kelvra::ventrix::frontend::windows::natives

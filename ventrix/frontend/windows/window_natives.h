@@ -5,7 +5,7 @@
 
 #include "ventrix/script/call_record.h"
 
-namespace ventrix::windows::natives {
+namespace kelvra::ventrix::frontend::windows::natives {
 
 script::Value addButtons(script::CallRecord* record);
 script::Value addTexts(script::CallRecord* record);
@@ -27,4 +27,4 @@ script::Value addImages(script::CallRecord* record);
 script::Value sound(script::CallRecord* record);
 script::Value selectDir(script::CallRecord* record);
 
-}  // namespace ventrix::windows::natives
+}  // namespace kelvra::ventrix::frontend::windows::natives

@@ -7,12 +7,12 @@
 #include "ventrix/frontend/platform/platform.h"
 #include "ventrix/frontend/windows/window_backend.h"
 
-namespace ventrix::windows {
+namespace kelvra::ventrix::frontend::windows {
 
-inline app::Platform& windowPlatform() { return app::currentPlatform(); }
-inline WindowBackend& windowBackend() { return app::currentPlatform().windowBackend(); }
+inline platform::Platform& windowPlatform() { return platform::currentPlatform(); }
+inline WindowBackend& windowBackend() { return platform::currentPlatform().windowBackend(); }
 
 // `load_resource` of the platform, for bitmaps and sounds.
-frontend::ResourceLoader resourceLoader(app::Platform& platform);
+frontend::ResourceLoader resourceLoader(platform::Platform& platform);
 
-}  // namespace ventrix::windows
+}  // namespace kelvra::ventrix::frontend::windows

@@ -27,13 +27,14 @@
 
 namespace {
 
-using namespace ventrix;
+using namespace kelvra::ventrix;
+using namespace kelvra::ventrix::frontend;
 
 constexpr std::size_t kMaxScript = 16000;
 constexpr std::int64_t kStepsPerInput = 20000;
 
 // The headless platform, except that nothing comes over HTTP.
-class ScratchPlatform final : public app::Platform {
+class ScratchPlatform final : public platform::Platform {
 public:
     explicit ScratchPlatform(app::HeadlessSettings settings) : m_headless(m_out, std::move(settings)) {}
 
@@ -41,7 +42,7 @@ public:
         return m_headless.messageBox(caption, text, flags);
     }
     windows::WindowBackend& windowBackend() override { return m_headless.windowBackend(); }
-    app::ScriptedRun* scriptedRun() override { return m_headless.scriptedRun(); }
+    platform::ScriptedRun* scriptedRun() override { return m_headless.scriptedRun(); }
     bool runProgram(std::string_view commandLine, int showState) override {
         return m_headless.runProgram(commandLine, showState);
     }
@@ -152,6 +153,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The one `system` record outlives this input's code and objects: forget
     // any text of theirs it holds.
     if (const script::ObjectEntry* system = registry.findObject("system"))
-        static_cast<app::SystemRecord*>(system->instance)->install_key = script::textValue(script::emptyText());
+        static_cast<platform::SystemRecord*>(system->instance)->install_key = script::textValue(script::emptyText());
     return 0;
 }

@@ -10,7 +10,7 @@
 #include "ventrix/frontend/app/options.h"
 #include "ventrix/frontend/app/startup.h"
 
-namespace ventrix::app::testing {
+namespace kelvra::ventrix::frontend::app::test {
 namespace {
 
 const std::string kUsageTranscript = std::string("[box] About Ventrix...\n") + kUsageText;
@@ -175,4 +175,4 @@ TEST(TokenReading, OurOptionsAreTakenOutBeforeTheOriginalTokens) {
 }
 
 }  // namespace
-}  // namespace ventrix::app::testing
+}  // namespace kelvra::ventrix::frontend::app::test

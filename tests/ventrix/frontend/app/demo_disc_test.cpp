@@ -6,7 +6,7 @@
 
 #include "tests/ventrix/frontend/app/ventrix_sandbox.h"
 
-namespace ventrix::app::testing {
+namespace kelvra::ventrix::frontend::app::test {
 namespace {
 
 TEST(DemoDisc, RunsFromItsArchiveWithAnswersForEveryButton) {
@@ -34,4 +34,4 @@ TEST(DemoDisc, ClosingTheWindowEndsTheDisc) {
 }
 
 }  // namespace
-}  // namespace ventrix::app::testing
+}  // namespace kelvra::ventrix::frontend::app::test

@@ -5,7 +5,7 @@
 
 #include "tests/ventrix/frontend/app/ventrix_sandbox.h"
 
-namespace ventrix::app::testing {
+namespace kelvra::ventrix::frontend::app::test {
 namespace {
 
 TEST(HeadlessMovies, UnplayableMoviesGiveErrorWithoutAnAnswer) {
@@ -38,4 +38,4 @@ TEST(HeadlessMovies, UnplayableMoviesGiveErrorWithoutAnAnswer) {
 }
 
 }  // namespace
-}  // namespace ventrix::app::testing
+}  // namespace kelvra::ventrix::frontend::app::test

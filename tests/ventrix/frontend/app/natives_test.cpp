@@ -8,7 +8,7 @@
 
 #include "tests/ventrix/frontend/app/ventrix_sandbox.h"
 
-namespace ventrix::app::testing {
+namespace kelvra::ventrix::frontend::app::test {
 namespace {
 
 struct NativeCase {
@@ -210,4 +210,4 @@ INSTANTIATE_TEST_SUITE_P(Ventrix, NativeTranscripts, ::testing::ValuesIn(kNative
                          [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 }  // namespace
-}  // namespace ventrix::app::testing
+}  // namespace kelvra::ventrix::frontend::app::test

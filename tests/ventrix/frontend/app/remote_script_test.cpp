@@ -8,7 +8,7 @@
 #include "tests/support/python_http_server.h"
 #include "tests/ventrix/frontend/app/ventrix_sandbox.h"
 
-namespace ventrix::app::testing {
+namespace kelvra::ventrix::frontend::app::test {
 namespace {
 
 class RemoteScriptTest : public ::testing::Test {
@@ -16,7 +16,7 @@ protected:
     void SetUp() override {
         sandbox.write("served/remote.cfg", R"(message("from the network", "remote");)");
         sandbox.write("served/sub.cfg", R"(message("sub from the network", "remote");)");
-        server = std::make_unique<kelvra_test::PythonHttpServer>(sandbox.work() / "served");
+        server = std::make_unique<kelvra::test::PythonHttpServer>(sandbox.work() / "served");
         ASSERT_TRUE(server->running()) << "python3 -m http.server did not start";
         port = server->port();
     }
@@ -30,7 +30,7 @@ protected:
 
     VentrixSandbox sandbox;
     int port = 0;
-    std::unique_ptr<kelvra_test::PythonHttpServer> server;
+    std::unique_ptr<kelvra::test::PythonHttpServer> server;
 };
 
 TEST_F(RemoteScriptTest, RunsOnlyWhenAllowed) {
@@ -63,4 +63,4 @@ TEST_F(RemoteScriptTest, MissingAddressIsNotLoaded) {
 }
 
 }  // namespace
-}  // namespace ventrix::app::testing
+}  // namespace kelvra::ventrix::frontend::app::test

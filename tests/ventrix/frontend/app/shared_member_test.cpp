@@ -12,7 +12,7 @@
 #include "ventrix/file/trees.h"
 #include "ventrix/frontend/app/load_resource.h"
 
-namespace ventrix::app {
+namespace kelvra::ventrix::frontend::app {
 namespace {
 
 namespace fs = std::filesystem;
@@ -23,22 +23,22 @@ TEST(SharedMembers, EveryNameOfASharedDescriptorLoadsItsContents) {
     Bytes picture(6000), sound(900);
     for (std::size_t i = 0; i < picture.size(); ++i) picture[i] = static_cast<std::uint8_t>(i % 7 ? 'p' : random());
     for (auto& b : sound) b = static_cast<std::uint8_t>(random());
-    auto input = [](std::string name, const Bytes& data, arcbuild::MethodChoice method) {
-        arcbuild::MemberInput member;
+    auto input = [](std::string name, const Bytes& data, tools::arcbuild::MethodChoice method) {
+        tools::arcbuild::MemberInput member;
         member.name = std::move(name);
         member.data = data;
         member.method = method;
         return member;
     };
-    using arcbuild::MethodChoice;
-    const std::vector<arcbuild::MemberInput> members = {
+    using tools::arcbuild::MethodChoice;
+    const std::vector<tools::arcbuild::MemberInput> members = {
         input("shared_test\\logo.bmp", picture, MethodChoice::Lz),
         input("shared_test\\click.wav", sound, MethodChoice::Raw),
         input("shared_test\\logo2.bmp", picture, MethodChoice::Lz),
         input("shared_test\\again.wav", sound, MethodChoice::Raw),
         input("shared_test\\other.bmp", picture, MethodChoice::Dcl)};
-    arcbuild::BuildSummary summary;
-    auto bytes = arcbuild::buildArchive(members, {}, &summary);
+    tools::arcbuild::BuildSummary summary;
+    auto bytes = tools::arcbuild::buildArchive(members, {}, &summary);
     ASSERT_TRUE(bytes.ok());
     EXPECT_EQ(summary.descriptors, 3u);  // the picture, the sound, the names member
 
@@ -55,4 +55,4 @@ TEST(SharedMembers, EveryNameOfASharedDescriptorLoadsItsContents) {
 }
 
 }  // namespace
-}  // namespace ventrix::app
+}  // namespace kelvra::ventrix::frontend::app

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <stdexcept>
 
-namespace ventrix::app::testing {
+namespace kelvra::ventrix::frontend::app::test {
 
 namespace fs = std::filesystem;
 
@@ -90,4 +90,4 @@ RunResult runCapturing(const std::vector<std::string>& argv, const std::vector<s
     return result;
 }
 
-}  // namespace ventrix::app::testing
+}  // namespace kelvra::ventrix::frontend::app::test

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-namespace ventrix::app::testing {
+namespace kelvra::ventrix::frontend::app::test {
 
 struct RunResult {
     std::string out;
@@ -53,4 +53,4 @@ inline const std::vector<std::string> kOffscreen{"QT_QPA_PLATFORM=offscreen", "Q
 RunResult runCapturing(const std::vector<std::string>& argv, const std::vector<std::string>& env,
                        const std::filesystem::path& cwd);
 
-}  // namespace ventrix::app::testing
+}  // namespace kelvra::ventrix::frontend::app::test

@@ -14,7 +14,7 @@
 #include "common/wine/software_tree.h"
 #include "tests/ventrix/frontend/app/ventrix_sandbox.h"
 
-namespace ventrix::app::testing {
+namespace kelvra::ventrix::frontend::app::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -108,4 +108,4 @@ TEST(WineDisc, InstallsPlaysAndUninstallsUnderWineWithOneRegistry) {
 #endif
 
 }  // namespace
-}  // namespace ventrix::app::testing
+}  // namespace kelvra::ventrix::frontend::app::test

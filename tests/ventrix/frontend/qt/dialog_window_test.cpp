@@ -21,7 +21,7 @@
 #include "ventrix/frontend/qt/qt_windows.h"
 #include "ventrix/frontend/qt/snapshots.h"
 
-namespace ventrix::qt::testing {
+namespace kelvra::ventrix::frontend::qt::test {
 namespace {
 
 class DialogWindowTest : public ::testing::Test {
@@ -60,7 +60,7 @@ protected:
         QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {}, b->mapTo(&w, b->rect().center()));
     }
 
-    windows::testing::WindowFixture fx;
+    windows::test::WindowFixture fx;
     Snapshots shots{std::nullopt};
     QtWindows backend{nullptr, shots};
 };
@@ -168,4 +168,4 @@ TEST(DialogFont, HeightsPickTheirStrikeOrTheNearest) {
 }
 
 }  // namespace
-}  // namespace ventrix::qt::testing
+}  // namespace kelvra::ventrix::frontend::qt::test

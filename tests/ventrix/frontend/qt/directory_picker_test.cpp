@@ -16,7 +16,7 @@
 #include "common/dosdrive/drive_map.h"
 #include "ventrix/frontend/qt/directory_picker.h"
 
-namespace ventrix::qt::testing {
+namespace kelvra::ventrix::frontend::qt::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -127,4 +127,4 @@ TEST_F(DirectoryPickerTest, CreateDirMakesEveryLevelAndSelectsIt) {
 }
 
 }  // namespace
-}  // namespace ventrix::qt::testing
+}  // namespace kelvra::ventrix::frontend::qt::test

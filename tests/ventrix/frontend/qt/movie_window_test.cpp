@@ -17,12 +17,12 @@
 #include "qellib/avi_reader.h"
 #include "tests/ventrix/frontend/app/ventrix_sandbox.h"
 
-namespace ventrix::qt::testing {
+namespace kelvra::ventrix::frontend::qt::test {
 namespace {
 
-using app::testing::kOffscreen;
-using app::testing::RunResult;
-using app::testing::VentrixSandbox;
+using app::test::kOffscreen;
+using app::test::RunResult;
+using app::test::VentrixSandbox;
 
 const std::filesystem::path kDemoMovie = std::filesystem::path(KELVRA_DEMO_DISC) / "demo.avi";
 constexpr int kDemoWidth = 160, kDemoHeight = 120;
@@ -192,4 +192,4 @@ TEST(MovieWindow, OtherAvisPlayThroughTheForeignPlayer) {
 }
 
 }  // namespace
-}  // namespace ventrix::qt::testing
+}  // namespace kelvra::ventrix::frontend::qt::test

@@ -4,6 +4,6 @@
 namespace {
 
 [[maybe_unused]] ::testing::Environment* const kQtEnvironment =
-    ::testing::AddGlobalTestEnvironment(new kelvra::testing::QtTestEnvironment("ventrix_qt_test"));
+    ::testing::AddGlobalTestEnvironment(new kelvra::test::QtTestEnvironment("ventrix_qt_test"));
 
 }  // namespace

@@ -3,7 +3,7 @@
 
 #include "common/base/byte_writer.h"
 
-namespace ventrix::qt::testing {
+namespace kelvra::ventrix::frontend::qt::test {
 
 std::vector<std::uint8_t> makeBmp24(int width, int height, const PixelFunction& pixel) {
     const std::uint32_t rowBytes = (static_cast<std::uint32_t>(width) * 3 + 3) & ~3u;
@@ -33,4 +33,4 @@ std::vector<std::uint8_t> makeBmp24(int width, int height, const PixelFunction& 
     return std::move(w.bytes());
 }
 
-}  // namespace ventrix::qt::testing
+}  // namespace kelvra::ventrix::frontend::qt::test

@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-namespace ventrix::qt::testing {
+namespace kelvra::ventrix::frontend::qt::test {
 
 struct Rgb {
     std::uint8_t r = 0, g = 0, b = 0;
@@ -24,4 +24,4 @@ inline Rgb backdropPixel(int x, int y) {
     return {static_cast<std::uint8_t>(x & 0x7f), static_cast<std::uint8_t>(y & 0x7f), 0x40};
 }
 
-}  // namespace ventrix::qt::testing
+}  // namespace kelvra::ventrix::frontend::qt::test

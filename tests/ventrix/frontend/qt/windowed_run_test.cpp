@@ -16,12 +16,12 @@
 #include "qellib/wave_file.h"
 #include "tests/ventrix/frontend/qt/test_bitmaps.h"
 
-namespace ventrix::qt::testing {
+namespace kelvra::ventrix::frontend::qt::test {
 namespace {
 
-using app::testing::kOffscreen;
-using app::testing::RunResult;
-using app::testing::VentrixSandbox;
+using app::test::kOffscreen;
+using app::test::RunResult;
+using app::test::VentrixSandbox;
 
 
 constexpr int kEdge = 2;
@@ -302,4 +302,4 @@ TEST(WindowedRun, HelpAndVersionPrintAndSucceed) {
 }
 
 }  // namespace
-}  // namespace ventrix::qt::testing
+}  // namespace kelvra::ventrix::frontend::qt::test

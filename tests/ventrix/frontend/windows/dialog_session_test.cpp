@@ -7,7 +7,7 @@
 #include "ventrix/frontend/windows/dialog_session.h"
 #include "ventrix/frontend/windows/window_services.h"
 
-namespace ventrix::windows::testing {
+namespace kelvra::ventrix::frontend::windows::test {
 namespace {
 
 class DialogSessionTest : public ::testing::Test {
@@ -124,4 +124,4 @@ TEST(TooltipText, TextOrUnknownTool) {
 }
 
 }  // namespace
-}  // namespace ventrix::windows::testing
+}  // namespace kelvra::ventrix::frontend::windows::test

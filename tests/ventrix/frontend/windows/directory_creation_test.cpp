@@ -6,7 +6,7 @@
 
 #include "ventrix/frontend/windows/directory_creation.h"
 
-namespace ventrix::windows {
+namespace kelvra::ventrix::frontend::windows {
 namespace {
 
 struct LevelsCase {
@@ -83,4 +83,4 @@ TEST_F(DirectoryCreationTest, ALevelBlockedByAFileIsReported) {
 }
 
 }  // namespace
-}  // namespace ventrix::windows
+}  // namespace kelvra::ventrix::frontend::windows

@@ -4,7 +4,7 @@
 #include "ventrix/frontend/windows/layout.h"
 #include "ventrix/frontend/windows/records.h"
 
-namespace ventrix::windows {
+namespace kelvra::ventrix::frontend::windows {
 namespace {
 
 struct ButtonLayoutCase {
@@ -90,4 +90,4 @@ TEST(TextFont, PointAndDeltaSizes) {
 }
 
 }  // namespace
-}  // namespace ventrix::windows
+}  // namespace kelvra::ventrix::frontend::windows

@@ -7,7 +7,7 @@
 #include "ventrix/frontend/windows/sound_channel.h"
 #include "ventrix/frontend/windows/window_services.h"
 
-namespace ventrix::windows::testing {
+namespace kelvra::ventrix::frontend::windows::test {
 namespace {
 
 TEST(SoundChannel, BufferHoldsLastSoundUntilNextCall) {
@@ -38,4 +38,4 @@ TEST(AnswerNumber, ReadsLeadingInteger) {
 }
 
 }  // namespace
-}  // namespace ventrix::windows::testing
+}  // namespace kelvra::ventrix::frontend::windows::test

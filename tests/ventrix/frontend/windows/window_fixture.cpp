@@ -12,7 +12,7 @@
 #include "ventrix/frontend/windows/register_windows.h"
 #include "ventrix/script/machine.h"
 
-namespace ventrix::windows::testing {
+namespace kelvra::ventrix::frontend::windows::test {
 namespace {
 
 using script::Value;
@@ -20,12 +20,12 @@ using script::Value;
 TestPlatform* g_platform = nullptr;
 
 Value nativeNote(script::CallRecord* record) {
-    g_platform->printLine("[note] " + std::to_string(app::numberArgument(record, 0)));
+    g_platform->printLine("[note] " + std::to_string(platform::numberArgument(record, 0)));
     return 0;
 }
 
 Value nativeSay(script::CallRecord* record) {
-    g_platform->printLine("[say] " + std::string(app::textArgument(record, 0)));
+    g_platform->printLine("[say] " + std::string(platform::textArgument(record, 0)));
     return 0;
 }
 
@@ -37,19 +37,19 @@ Value nativeExit(script::CallRecord* record) {
 void registerTestRoutines(script::Registry& r) {
     using script::make_signature;
     r.register_routine("note", nativeNote, script::ValueKind::none,
-                       make_signature(0, 1, {app::kArgNumber, script::kRestNone}));
+                       make_signature(0, 1, {platform::kArgNumber, script::kRestNone}));
     r.register_routine("say", nativeSay, script::ValueKind::none,
-                       make_signature(0, 1, {app::kArgString, script::kRestNone}));
+                       make_signature(0, 1, {platform::kArgString, script::kRestNone}));
     r.register_routine("exit", nativeExit, script::ValueKind::none, make_signature(0, 0, {script::kRestNone}));
-    r.register_property(app::kStringType, "value", script::ValueKind::string, 0);
+    r.register_property(platform::kStringType, "value", script::ValueKind::string, 0);
     r.register_string("EMPTY", script::emptyText());
     r.register_script("NULL", script::nullScript());
-    r.register_type("button", app::kButtonType);
-    r.register_type("dialog", app::kDialogType);
-    r.register_type("movie_player", app::kMoviePlayerType);
-    r.register_type("string", app::kStringType);
-    r.register_type("slideshow", app::kSlideshowType);
-    r.register_type("text", app::kTextType);
+    r.register_type("button", platform::kButtonType);
+    r.register_type("dialog", platform::kDialogType);
+    r.register_type("movie_player", platform::kMoviePlayerType);
+    r.register_type("string", platform::kStringType);
+    r.register_type("slideshow", platform::kSlideshowType);
+    r.register_type("text", platform::kTextType);
 }
 
 std::filesystem::path freshFolder() {
@@ -64,7 +64,7 @@ std::filesystem::path freshFolder() {
 int TestPlatform::messageBox(std::string_view caption, std::string_view text, std::uint32_t flags) {
     boxFlags.push_back(flags);
     m_run.printBox(caption, text);
-    return app::kBoxResultOk;
+    return platform::kBoxResultOk;
 }
 
 std::vector<std::uint8_t> TestPlatform::loadResource(std::string_view name, bool* cameFromHttp) {
@@ -90,7 +90,7 @@ std::vector<std::uint8_t> makeBitmap(std::uint32_t width, std::uint32_t height) 
 WindowFixture::WindowFixture() : folder(freshFolder()), platform(folder) {
     g_platform = &platform;
     registry.setObjectFactory([this](std::int32_t code) {
-        if (code == app::kStringType) return script::makeInstanceRecord<app::StringRecord>();
+        if (code == platform::kStringType) return script::makeInstanceRecord<platform::StringRecord>();
         return makers.make(code);
     });
     registerWindowTypes(registry, platform, makers);
@@ -98,7 +98,7 @@ WindowFixture::WindowFixture() : folder(freshFolder()), platform(folder) {
 }
 
 WindowFixture::~WindowFixture() {
-    app::setCurrentPlatform(nullptr);
+    platform::setCurrentPlatform(nullptr);
     g_platform = nullptr;
     std::error_code error;
     std::filesystem::remove_all(folder, error);
@@ -128,4 +128,4 @@ void* WindowFixture::object(std::string_view name) const {
     return entry != nullptr ? entry->instance : nullptr;
 }
 
-}  // namespace ventrix::windows::testing
+}  // namespace kelvra::ventrix::frontend::windows::test

@@ -24,17 +24,17 @@
 #include "ventrix/script/message_log.h"
 #include "ventrix/script/registry.h"
 
-namespace ventrix::windows::testing {
+namespace kelvra::ventrix::frontend::windows::test {
 
 // The headless platform the tests drive: boxes and lines into a string,
 // answers from a queue, resources from files in one folder.
-class TestPlatform final : public app::Platform {
+class TestPlatform final : public platform::Platform {
 public:
     explicit TestPlatform(std::filesystem::path folder) : m_folder(std::move(folder)) {}
 
     int messageBox(std::string_view caption, std::string_view text, std::uint32_t flags) override;
     windows::WindowBackend& windowBackend() override { return backend != nullptr ? *backend : m_windows; }
-    app::ScriptedRun* scriptedRun() override { return &m_run; }
+    platform::ScriptedRun* scriptedRun() override { return &m_run; }
     bool runProgram(std::string_view, int) override { return false; }
     bool allowExec() const override { return false; }
     bool allowRemoteScripts() const override { return false; }
@@ -52,7 +52,7 @@ public:
 private:
     std::filesystem::path m_folder;
     std::ostringstream m_out;
-    app::ScriptedRun m_run{m_out, {}};
+    platform::ScriptedRun m_run{m_out, {}};
     windows::HeadlessWindows m_windows{m_run};
     bool m_debug = false;
 };
@@ -76,9 +76,9 @@ public:
     std::filesystem::path folder;
     TestPlatform platform;
     script::Registry registry;
-    app::RecordMakers makers;
+    platform::RecordMakers makers;
     script::MessageLog log;
     std::vector<script::CompileResult> kept;
 };
 
-}  // namespace ventrix::windows::testing
+}  // namespace kelvra::ventrix::frontend::windows::test

@@ -4,7 +4,7 @@
 
 #include "tests/ventrix/frontend/windows/window_fixture.h"
 
-namespace ventrix::windows::testing {
+namespace kelvra::ventrix::frontend::windows::test {
 namespace {
 
 struct ScriptCase {
@@ -205,4 +205,4 @@ TEST(WindowCompile, SignaturesRejectWrongCalls) {
 }
 
 }  // namespace
-}  // namespace ventrix::windows::testing
+}  // namespace kelvra::ventrix::frontend::windows::test
