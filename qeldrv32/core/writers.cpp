@@ -41,12 +41,12 @@ inline GroupIndices groupIndices(const std::uint8_t* luma, const std::uint8_t* c
 
 // The table entries of a group's four pixels, in the width T the policy
 // assembles them in.
-template <typename P, typename T>
+template <typename T>
 struct GroupEntries {
     T p[4];
 };
 template <typename P, typename T = std::uint64_t>
-inline GroupEntries<P, T> lookupGroup(const std::uint8_t* luma, const std::uint8_t* chroma, const std::uint8_t* t) {
+inline GroupEntries<T> lookupGroup(const std::uint8_t* luma, const std::uint8_t* chroma, const std::uint8_t* t) {
     const GroupIndices g = groupIndices(luma, chroma);
     return {{T(P::entry(t, g.i[0])), T(P::entry(t, g.i[1])), T(P::entry(t, g.i[2])), T(P::entry(t, g.i[3]))}};
 }

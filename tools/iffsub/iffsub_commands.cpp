@@ -20,9 +20,10 @@ namespace kelvra::tools::iffsub {
 
 namespace {
 
-using sunvel::subtitles::FourCC;
-using sunvel::subtitles::SubtitleDocument;
-using sunvel::subtitles::SubtitleRecord;
+namespace subtitles = sunvel::subtitles;
+using subtitles::FourCC;
+using subtitles::SubtitleDocument;
+using subtitles::SubtitleRecord;
 
 constexpr const char* kTool = "iffsub";
 constexpr const char* kUsage =
@@ -94,7 +95,7 @@ kelvra::Result<FourCC> parseLanguage(const std::string& text) {
 kelvra::Result<double> parseFps(const std::string& text) {
     char* end = nullptr;
     double fps = std::strtod(text.c_str(), &end);
-    if (text.empty() || *end != '\0' || !std::isfinite(fps) || fps <= 0 || fps > sunvel::subtitles::kMaxFrameRate)
+    if (text.empty() || *end != '\0' || !std::isfinite(fps) || fps <= 0 || fps > subtitles::kMaxFrameRate)
         return kelvra::makeError("--fps takes a frame rate above 0 and up to 1000 (got '" + text + "')");
     return fps;
 }
@@ -174,36 +175,36 @@ std::optional<LanguageRecords> readLanguage(SubtitleDocument& doc, const std::st
         return std::nullopt;
     }
     if (!*chunk) {
-        failed(err, file + " has no language '" + sunvel::subtitles::toString(code) + "'");
+        failed(err, file + " has no language '" + subtitles::toString(code) + "'");
         return std::nullopt;
     }
-    const std::string where = file + ": language '" + sunvel::subtitles::toString(code) + "': ";
+    const std::string where = file + ": language '" + subtitles::toString(code) + "': ";
     std::vector<std::uint8_t>& bytes = (*chunk)->bytes;
     LanguageRecords result;
     if ((*chunk)->cutShort) {
-        std::size_t whole = sunvel::subtitles::wholeRecordsLength(bytes);
+        std::size_t whole = subtitles::wholeRecordsLength(bytes);
         failed(err, where + "the file ends after " + std::to_string(bytes.size()) + " of its " +
                         std::to_string((*chunk)->declaredSize) + " bytes; only its whole records are read");
         bytes.resize(whole);
         result.incomplete = true;
     }
-    for (const sunvel::subtitles::RecordProblem& problem : sunvel::subtitles::findRecordProblems(bytes)) {
-        failed(err, where + sunvel::subtitles::describeRecordProblem(problem));
+    for (const subtitles::RecordProblem& problem : subtitles::findRecordProblems(bytes)) {
+        failed(err, where + subtitles::describeRecordProblem(problem));
         result.malformed = true;
     }
-    if (bytes.size() > sunvel::subtitles::kMaxRecordBytes) {
+    if (bytes.size() > subtitles::kMaxRecordBytes) {
         failed(err, where + std::to_string(bytes.size()) + " bytes of records, more than the " +
-                        std::to_string(sunvel::subtitles::kMaxRecordBytes) + " the editor's list takes");
+                        std::to_string(subtitles::kMaxRecordBytes) + " the editor's list takes");
         result.malformed = true;
     }
-    result.records = sunvel::subtitles::decodeRecords(bytes);
+    result.records = subtitles::decodeRecords(bytes);
     return result;
 }
 
 int runLangs(const Options& options, std::ostream& out, std::ostream& err) {
     SubtitleDocument doc;
     if (!openDocument(doc, options.input, err)) return kExitFailed;
-    for (const FourCC& code : doc.fileLanguages()) out << sunvel::subtitles::toString(code) << "\n";
+    for (const FourCC& code : doc.fileLanguages()) out << subtitles::toString(code) << "\n";
     return kExitOk;
 }
 
@@ -224,8 +225,8 @@ Status writeText(const std::string& path, const std::string& text) {
     return writeFileAtomically(path, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
 }
 
-void reportNotes(std::ostream& err, const std::string& source, const std::vector<sunvel::subtitles::SubRipNote>& notes) {
-    for (const sunvel::subtitles::SubRipNote& note : notes) {
+void reportNotes(std::ostream& err, const std::string& source, const std::vector<subtitles::SubRipNote>& notes) {
+    for (const subtitles::SubRipNote& note : notes) {
         if (note.line > 0)
             err << source << ":" << note.line << ": " << note.text << "\n";
         else
@@ -242,7 +243,7 @@ int runExport(const Options& options, std::ostream& err) {
     auto language = readLanguage(doc, options.input, conversion->code, err);
     if (!language) return kExitFailed;
     if (language->malformed) return failed(err, options.input + ": nothing exported");
-    sunvel::subtitles::SubRipExport exported = sunvel::subtitles::exportSubRip(language->records, conversion->fps);
+    subtitles::SubRipExport exported = subtitles::exportSubRip(language->records, conversion->fps);
     reportNotes(err, options.input, exported.notes);
     if (auto written = writeText(*options.output, exported.text); !written) {
         return failed(err, written.error().message);
@@ -257,7 +258,7 @@ int runImport(const Options& options, std::ostream& err) {
     if (!source) {
         return failed(err, source.error().message);
     }
-    auto imported = sunvel::subtitles::importSubRip({reinterpret_cast<const char*>(source->data()), source->size()}, conversion->fps);
+    auto imported = subtitles::importSubRip({reinterpret_cast<const char*>(source->data()), source->size()}, conversion->fps);
     if (!imported) {
         return failed(err, options.input + ": " + imported.error().message);
     }

@@ -13,10 +13,11 @@
 namespace kelvra::tools::iffsub {
 namespace {
 
-using sunvel::subtitles::test::makeLangFile;
-using sunvel::subtitles::test::makeRecords;
-using sunvel::subtitles::test::parseLangFile;
-using sunvel::subtitles::test::TempDir;
+namespace subtitles = sunvel::subtitles;
+using subtitles::test::makeLangFile;
+using subtitles::test::makeRecords;
+using subtitles::test::parseLangFile;
+using subtitles::test::TempDir;
 
 struct Outcome {
     int status;
@@ -33,16 +34,16 @@ protected:
         return {status, out.str(), err.str()};
     }
     std::string text(const std::string& path) {
-        auto bytes = sunvel::subtitles::test::readBytes(path);
+        auto bytes = subtitles::test::readBytes(path);
         return {bytes.begin(), bytes.end()};
     }
     void writeText(const std::string& path, const std::string& content) {
-        sunvel::subtitles::test::writeBytes(path, {content.begin(), content.end()});
+        subtitles::test::writeBytes(path, {content.begin(), content.end()});
     }
-    std::vector<sunvel::subtitles::test::RawChunk> chunks(const std::string& path) {
-        auto parsed = parseLangFile(sunvel::subtitles::test::readBytes(path));
+    std::vector<subtitles::test::RawChunk> chunks(const std::string& path) {
+        auto parsed = parseLangFile(subtitles::test::readBytes(path));
         EXPECT_TRUE(parsed.has_value());
-        return parsed.value_or(std::vector<sunvel::subtitles::test::RawChunk>{});
+        return parsed.value_or(std::vector<subtitles::test::RawChunk>{});
     }
 
     TempDir m_dir;
@@ -50,7 +51,7 @@ protected:
 
 TEST_F(Iffsub, LangsInFileOrder) {
     std::string file = m_dir.file("m.iff");
-    sunvel::subtitles::test::writeBytes(file, makeLangFile({{"FRAN", {}}, {"DEUT", {}}, {"ENGL", {}}}));
+    subtitles::test::writeBytes(file, makeLangFile({{"FRAN", {}}, {"DEUT", {}}, {"ENGL", {}}}));
     Outcome result = run({"langs", file});
     EXPECT_EQ(result.status, kExitOk) << result.err;
     EXPECT_EQ(result.out, "FRAN\nDEUT\nENGL\n");
@@ -58,7 +59,7 @@ TEST_F(Iffsub, LangsInFileOrder) {
 
 TEST_F(Iffsub, DumpConvertsToUtf8) {
     std::string file = m_dir.file("m.iff");
-    sunvel::subtitles::test::writeBytes(file, makeLangFile({{"DEUT", makeRecords({{12, "Gr\x81\xE1" "e"}, {40, ""}})}}));
+    subtitles::test::writeBytes(file, makeLangFile({{"DEUT", makeRecords({{12, "Gr\x81\xE1" "e"}, {40, ""}})}}));
     Outcome result = run({"dump", file, "--lang", "DEUT"});
     EXPECT_EQ(result.status, kExitOk) << result.err;
     EXPECT_EQ(result.out, "12\tGr\xC3\xBC\xC3\x9F" "e\n40\t\n");
@@ -66,7 +67,7 @@ TEST_F(Iffsub, DumpConvertsToUtf8) {
 
 TEST_F(Iffsub, ExportWritesCuesBetweenRecords) {
     std::string file = m_dir.file("m.iff");
-    sunvel::subtitles::test::writeBytes(
+    subtitles::test::writeBytes(
         file, makeLangFile({{"ENGL", makeRecords({{15, "One"}, {30, "Two"}, {30, "Hidden"}, {45, " "}, {60, "Last"}})}}));
     std::string srt = m_dir.file("out.srt");
     Outcome result = run({"export", file, "--lang", "engl", "--fps", "15", "-o", srt});
@@ -113,7 +114,7 @@ class IffsubBadRecords : public Iffsub, public ::testing::WithParamInterface<Bad
 
 TEST_P(IffsubBadRecords, DumpAndExportReportThem) {
     std::string file = m_dir.file("m.iff");
-    sunvel::subtitles::test::writeBytes(file, makeLangFile({{"DEUT", makeRecords({{1, "gut"}})}, {"ENGL", GetParam().records}}));
+    subtitles::test::writeBytes(file, makeLangFile({{"DEUT", makeRecords({{1, "gut"}})}, {"ENGL", GetParam().records}}));
     Outcome dumped = run({"dump", file, "--lang", "ENGL"});
     EXPECT_EQ(dumped.status, kExitFailed);
     EXPECT_EQ(dumped.out, GetParam().dumped);
@@ -158,7 +159,7 @@ TEST_F(Iffsub, FileCutShortIsReadAsFarAsItGoes) {
     std::string file = m_dir.file("cut.iff");
     auto bytes = makeLangFile({{"ENGL", makeRecords({{1, "one"}, {2, "two"}})}});
     bytes.resize(bytes.size() - 2);
-    sunvel::subtitles::test::writeBytes(file, bytes);
+    subtitles::test::writeBytes(file, bytes);
     Outcome dumped = run({"dump", file, "--lang", "ENGL"});
     EXPECT_EQ(dumped.status, kExitFailed);
     EXPECT_EQ(dumped.out, "1\tone\n");
@@ -172,15 +173,15 @@ TEST_F(Iffsub, FileCutShortIsReadAsFarAsItGoes) {
 // they were, damaged or not.
 struct ImportCase {
     const char* name;
-    std::vector<sunvel::subtitles::test::RawChunk> before;
-    std::vector<sunvel::subtitles::test::RawChunk> after;
+    std::vector<subtitles::test::RawChunk> before;
+    std::vector<subtitles::test::RawChunk> after;
 };
 
 class IffsubImport : public Iffsub, public ::testing::WithParamInterface<ImportCase> {};
 
 TEST_P(IffsubImport, ReplacesItsLanguageAndKeepsTheOthers) {
     std::string file = m_dir.file("m.iff");
-    sunvel::subtitles::test::writeBytes(file, makeLangFile(GetParam().before));
+    subtitles::test::writeBytes(file, makeLangFile(GetParam().before));
     std::string srt = m_dir.file("in.srt");
     writeText(srt, "1\n00:00:00,000 --> 00:00:01,000\nnew\n\n");
     Outcome result = run({"import", srt, "--lang", "ENGL", "--fps", "25", "-o", file});
@@ -215,7 +216,7 @@ class IffsubRoundTrip : public Iffsub, public ::testing::WithParamInterface<Roun
 TEST_P(IffsubRoundTrip, IffToSrtToIffKeepsTheRecords) {
     std::string original = m_dir.file("a.iff");
     auto records = makeRecords(GetParam().records);
-    sunvel::subtitles::test::writeBytes(original, makeLangFile({{"ENGL", records}}));
+    subtitles::test::writeBytes(original, makeLangFile({{"ENGL", records}}));
     std::string srt = m_dir.file("a.srt");
     std::string copy = m_dir.file("b.iff");
     std::string fps = std::to_string(GetParam().fps);
@@ -223,7 +224,7 @@ TEST_P(IffsubRoundTrip, IffToSrtToIffKeepsTheRecords) {
     Outcome imported = run({"import", srt, "--lang", "ENGL", "--fps", fps, "-o", copy});
     ASSERT_EQ(imported.status, kExitOk) << imported.err;
     EXPECT_TRUE(imported.err.empty()) << imported.err;
-    EXPECT_EQ(sunvel::subtitles::test::readBytes(copy), sunvel::subtitles::test::readBytes(original));
+    EXPECT_EQ(subtitles::test::readBytes(copy), subtitles::test::readBytes(original));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -246,7 +247,7 @@ class IffsubFails : public Iffsub, public ::testing::WithParamInterface<FailureC
 TEST_P(IffsubFails, ReportsAndLeavesFilesAlone) {
     std::string file = m_dir.file("m.iff");
     auto bytes = makeLangFile({{"ENGL", makeRecords({{1, "x"}})}});
-    sunvel::subtitles::test::writeBytes(file, bytes);
+    subtitles::test::writeBytes(file, bytes);
     writeText(m_dir.file("long.srt"), "1\n00:00:00,000 --> 00:00:01,000\n" + std::string(255, 'x') + "\n");
     writeText(m_dir.file("bad.srt"), "1\nnot a time\n");
     std::vector<std::string> args;
@@ -255,7 +256,7 @@ TEST_P(IffsubFails, ReportsAndLeavesFilesAlone) {
     Outcome result = run(args);
     EXPECT_EQ(result.status, GetParam().status);
     EXPECT_NE(result.err.find(GetParam().message), std::string::npos) << result.err;
-    EXPECT_EQ(sunvel::subtitles::test::readBytes(file), bytes);
+    EXPECT_EQ(subtitles::test::readBytes(file), bytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -279,11 +280,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(IffsubProgram, ExitStatusAndOutput) {
     TempDir dir;
     std::string file = dir.file("m.iff");
-    sunvel::subtitles::test::writeBytes(file, makeLangFile({{"ENGL", {}}, {"DEUT", {}}}));
+    subtitles::test::writeBytes(file, makeLangFile({{"ENGL", {}}, {"DEUT", {}}}));
     std::string out = dir.file("out.txt");
     std::string command = std::string("'") + KELVRA_IFFSUB + "' langs '" + file + "' > '" + out + "'";
     EXPECT_EQ(std::system(command.c_str()), 0);
-    auto bytes = sunvel::subtitles::test::readBytes(out);
+    auto bytes = subtitles::test::readBytes(out);
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "ENGL\nDEUT\n");
     std::string usage = std::string("'") + KELVRA_IFFSUB + "' 2> /dev/null";
     EXPECT_EQ(WEXITSTATUS(std::system(usage.c_str())), kExitUsage);
